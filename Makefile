@@ -1,0 +1,38 @@
+# The front door: make deps | build | test | run | bench | format | lint | fuzz | sanitize
+BUILD_DIR ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+BENCH_FILTER ?=
+FUZZ_SECONDS ?= 60
+WERROR := $(if $(CI),ON,OFF)
+
+SOURCE_DIRS := common platform maildate message batch cli app bench fuzz tests
+SOURCES = $(shell git ls-files -- $(addsuffix /*.cc,$(SOURCE_DIRS)) $(addsuffix /*.h,$(SOURCE_DIRS)) 2>/dev/null)
+
+.PHONY: all deps configure build test run bench format lint fuzz sanitize clean
+
+all: build
+
+deps:
+	scripts/install-deps
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DQUILLMARK_WERROR=$(WERROR) $(CMAKE_FLAGS)
+
+configure: $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: deps
+	$(MAKE) --no-print-directory build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+format:
+	clang-format -i $(SOURCES)
+
+lint: configure
+	clang-tidy -p $(BUILD_DIR) --quiet $(filter %.cc,$(SOURCES))
+
+clean:
+	rm -rf $(BUILD_DIR)

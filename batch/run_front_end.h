@@ -1,0 +1,37 @@
+// What one batch run asks of the front end that started it. The worker calls these and waits
+// until each is done: the window program performs them on its user-interface thread, the
+// console front end at once. Every value travels with its call.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/date_time.h"
+
+namespace quillmark::batch {
+
+class RunFrontEnd {
+ public:
+  virtual ~RunFrontEnd() = default;
+
+  // Hand-overs.
+  virtual void SetStatusText(const std::u16string& text) = 0;
+  virtual void SetProgressMax(int count) = 0;
+  virtual void SetProgressPosition(int count) = 0;
+  // A modal warning; returns when the user has closed it.
+  virtual void ShowWarning(const std::u16string& text) = 0;
+  // Replaces the error list's lines with the report.
+  virtual void ShowReport(const std::vector<std::u16string>& lines) = 0;
+
+  // The cancellation query: has this run been asked to stop?
+  virtual bool CancellationRequested() = 0;
+
+  // A file got its new time stamp (or, in a dry run, would get it). Not a hand-over: the window
+  // program does not use it; the console front end prints it when asked to.
+  virtual void FileStamped(const std::u16string& fileName, common::TDateTime localTime) {
+    (void)fileName;
+    (void)localTime;
+  }
+};
+
+}  // namespace quillmark::batch

@@ -1,0 +1,74 @@
+// The exception classes of the whole system. Every failure is one of these, carrying the exact
+// message text that the user or the error log will see; callers catch by class.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace quillmark::common {
+
+// Base of every exception that carries a message text.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::u16string message);
+  const std::u16string& Message() const noexcept { return FMessage; }
+  // The message as UTF-8, for std::exception users and test output.
+  const char* what() const noexcept override { return FUtf8Message.c_str(); }
+
+ private:
+  std::u16string FMessage;
+  std::string FUtf8Message;
+};
+
+// A text is not a date or time (also: invalid arguments to the date and time encoders).
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+
+// A file cannot be opened.
+class EFOpenError : public Exception {
+  using Exception::Exception;
+};
+
+// The message-reading family.
+class EQmException : public Exception {
+  using Exception::Exception;
+};
+class EQmSilentException : public EQmException {
+  using EQmException::EQmException;
+};
+class EQmConnClosedGracefully : public EQmSilentException {
+  using EQmSilentException::EQmSilentException;
+};
+class EQmMessageException : public EQmException {
+  using EQmException::EQmException;
+};
+class EQmMessageCannotLoad : public EQmMessageException {
+  using EQmMessageException::EQmMessageException;
+};
+class EQmFailedToRetreiveTimeZoneInfo : public EQmException {
+  using EQmException::EQmException;
+};
+class EQmReadLnMaxLineLengthExceeded : public EQmException {
+  using EQmException::EQmException;
+};
+class EQmReadTimeout : public EQmException {
+  using EQmException::EQmException;
+};
+class EQmReadLnWaitMaxAttemptsExceeded : public EQmException {
+  using EQmException::EQmException;
+};
+class EQmNotConnected : public EQmException {
+  using EQmException::EQmException;
+};
+class EQmClosedSocket : public EQmException {
+  using EQmException::EQmException;
+};
+class EQmNotEnoughDataInBuffer : public EQmException {
+  using EQmException::EQmException;
+};
+class EQmTooMuchDataInBuffer : public EQmException {
+  using EQmException::EQmException;
+};
+
+}  // namespace quillmark::common

@@ -1,0 +1,137 @@
+#include "common/text_convert.h"
+
+#include <cstdint>
+
+namespace quillmark::common {
+namespace {
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 sequence at bytes[i], or 0 when there is none.
+// Follows the table of well-formed byte sequences in the Unicode standard: no overlong forms,
+// no encoded surrogates, nothing above U+10FFFF.
+size_t sequenceLength(std::string_view bytes, size_t i, char32_t& codePoint) {
+  const auto b0 = static_cast<unsigned char>(bytes[i]);
+  const size_t left = bytes.size() - i;
+  auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+  if (b0 < 0x80) {
+    codePoint = b0;
+    return 1;
+  }
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    if (left < 2 || !isContinuation(at(1))) return 0;
+    codePoint = ((b0 & 0x1Fu) << 6) | (at(1) & 0x3Fu);
+    return 2;
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (left < 3 || !isContinuation(at(1)) || !isContinuation(at(2))) return 0;
+    if (b0 == 0xE0 && at(1) < 0xA0) return 0;   // overlong
+    if (b0 == 0xED && at(1) >= 0xA0) return 0;  // surrogate
+    codePoint = ((b0 & 0x0Fu) << 12) | ((at(1) & 0x3Fu) << 6) | (at(2) & 0x3Fu);
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (left < 4 || !isContinuation(at(1)) || !isContinuation(at(2)) || !isContinuation(at(3)))
+      return 0;
+    if (b0 == 0xF0 && at(1) < 0x90) return 0;   // overlong
+    if (b0 == 0xF4 && at(1) >= 0x90) return 0;  // above U+10FFFF
+    codePoint = ((b0 & 0x07u) << 18) | ((at(1) & 0x3Fu) << 12) | ((at(2) & 0x3Fu) << 6) |
+                (at(3) & 0x3Fu);
+    return 4;
+  }
+  return 0;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Walks UTF-16 text; a lone surrogate goes to onLone, everything else to appendUtf8.
+template <typename OnLone>
+std::string encodeUtf8(std::u16string_view text, OnLone onLone) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      appendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+      ++i;
+    } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+      onLone(out, c);
+    } else {
+      appendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string TextFromUtf8(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    const size_t n = sequenceLength(bytes, i, c);
+    if (n == 0) {
+      out += static_cast<char16_t>(0xDC00 + b);  // escape the stray byte
+      ++i;
+    } else {
+      if (c >= 0x10000) {
+        out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        out += static_cast<char16_t>(c);
+      }
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string PathToBytes(std::u16string_view path) {
+  return encodeUtf8(path, [](std::string& out, char16_t c) {
+    if (c >= 0xDC80 && c <= 0xDCFF)
+      out += static_cast<char>(c - 0xDC00);  // an escaped byte goes back as it came
+    else
+      appendUtf8(out, 0xFFFD);
+  });
+}
+
+std::string TextToUtf8(std::u16string_view text) {
+  return encodeUtf8(text, [](std::string& out, char16_t) { appendUtf8(out, 0xFFFD); });
+}
+
+std::u16string AsciiToText(std::string_view ascii) {
+  std::u16string out;
+  out.reserve(ascii.size());
+  for (const unsigned char c : ascii) out += static_cast<char16_t>(c);
+  return out;
+}
+
+}  // namespace quillmark::common

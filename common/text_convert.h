@@ -1,0 +1,21 @@
+// Conversion between the system's UTF-16 texts and the bytes of the operating system.
+//
+// Linux file names are bytes, usually but not always UTF-8. TextFromUtf8 decodes UTF-8 and maps
+// every byte that is not part of a well-formed sequence to a lone surrogate U+DC80..U+DCFF;
+// PathToBytes maps those back, so any file name survives the round trip. TextToUtf8 is for
+// display and log texts: it always yields valid UTF-8 and shows unpaired surrogates as U+FFFD.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillmark::common {
+
+std::u16string TextFromUtf8(std::string_view bytes);
+std::string PathToBytes(std::u16string_view path);
+std::string TextToUtf8(std::u16string_view text);
+
+// Plain ASCII literals as UTF-16 (tests, messages built from C strings).
+std::u16string AsciiToText(std::string_view ascii);
+
+}  // namespace quillmark::common

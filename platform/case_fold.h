@@ -1,0 +1,43 @@
+// Comparing and upper-casing text the way the user's locale does, through ICU.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillmark::platform {
+
+namespace detail {
+bool sameTextIgnoringCaseIcu(std::u16string_view a, std::u16string_view b);
+}
+
+// True when the two whole texts are equal with letter case ignored: É equals é but not E.
+// Nothing is trimmed first. Pure ASCII texts are compared here; all others by ICU case folding.
+inline bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  const size_t n = a.size();
+  if (n == b.size()) {
+    size_t i = 0;
+    for (; i < n; ++i) {
+      const char16_t x = a[i];
+      const char16_t y = b[i];
+      if ((x | y) >= 0x80) break;  // leave the rest to ICU
+      if (x == y) continue;
+      const char16_t lx = (x >= u'A' && x <= u'Z') ? x + 32 : x;
+      const char16_t ly = (y >= u'A' && y <= u'Z') ? y + 32 : y;
+      if (lx != ly) return false;
+    }
+    if (i == n) return true;
+  } else {
+    // Case folding keeps ASCII texts at their length, so two ASCII texts of different lengths
+    // differ; any other pair goes to ICU (a folded ß is two letters long).
+    bool ascii = true;
+    for (const char16_t c : a) ascii &= c < 0x80;
+    for (const char16_t c : b) ascii &= c < 0x80;
+    if (ascii) return false;
+  }
+  return detail::sameTextIgnoringCaseIcu(a, b);
+}
+
+// The whole text upper-cased letter by letter (simple case mapping, so the length stays).
+std::u16string UpperCase(std::u16string_view text);
+
+}  // namespace quillmark::platform

@@ -1,0 +1,14 @@
+#include "platform/error_text.h"
+
+#include <string.h>
+
+namespace quillmark::platform {
+
+std::string SystemErrorMessage(int code) {
+  char buffer[256];
+  // The GNU strerror_r gives a pointer to the text, which may or may not be the buffer.
+  const char* text = strerror_r(code, buffer, sizeof buffer);
+  return text ? std::string(text) : std::string("Unknown error ") + std::to_string(code);
+}
+
+}  // namespace quillmark::platform

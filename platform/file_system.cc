@@ -1,0 +1,245 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace quillmark::platform {
+namespace {
+
+// Closes the descriptor on every way out.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : FFd(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return FFd; }
+  int release() { return std::exchange(FFd, -1); }
+  int reset() {
+    const int result = FFd >= 0 ? ::close(FFd) : 0;
+    FFd = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int FFd;
+};
+
+bool isNotFound(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EINVAL;
+}
+
+bool hasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+// Takes an open-file-description lock without waiting. A conflicting lock gives EAGAIN; a file
+// system that cannot lock is used unlocked.
+int lockWholeFile(int fd, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+  const int error = errno;
+  if (error == EAGAIN || error == EACCES) return EAGAIN;
+  return 0;  // ENOLCK, EINVAL, EOPNOTSUPP: no locking here
+}
+
+class SystemReadableFile final : public ReadableFile {
+ public:
+  SystemReadableFile(int fd, int64_t size) : FFd(fd), FSize(size) {}
+  int64_t Read(void* buffer, size_t count) override {
+    for (;;) {
+      const ssize_t n = ::read(FFd.get(), buffer, count);
+      if (n >= 0) return n;
+      if (errno != EINTR) return -1;
+    }
+  }
+  int64_t Size() const override { return FSize; }
+
+ private:
+  Fd FFd;
+  int64_t FSize;
+};
+
+class SystemWritableFile final : public WritableFile {
+ public:
+  explicit SystemWritableFile(int fd) : FFd(fd) {}
+  int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) override {
+    struct timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+    times[1].tv_sec = static_cast<time_t>(unixSeconds);
+    times[1].tv_nsec = nanoseconds;
+    return ::futimens(FFd.get(), times) == 0 ? 0 : errno;
+  }
+  int Write(const void* data, size_t count) override {
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+      const ssize_t n = ::write(FFd.get(), p, count);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      p += n;
+      count -= static_cast<size_t>(n);
+    }
+    return 0;
+  }
+  int Close() override { return FFd.reset(); }
+
+ private:
+  Fd FFd;
+};
+
+std::unique_ptr<WritableFile> openForWriting(const std::string& path, int flags, int& error) {
+  error = 0;
+  if (hasNul(path)) {
+    error = EINVAL;
+    return nullptr;
+  }
+  // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one.
+  Fd fd(::open(path.c_str(), flags | O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (fd.get() < 0) {
+    error = errno;
+    return nullptr;
+  }
+  if (const int lockError = lockWholeFile(fd.get(), F_WRLCK)) {
+    error = lockError;
+    return nullptr;
+  }
+  return std::make_unique<SystemWritableFile>(fd.release());
+}
+
+class SystemFileSystemImpl final : public FileSystem {
+ public:
+  FileStatus Status(const std::string& path, bool followLinks) const override {
+    FileStatus status;
+    if (hasNul(path)) {
+      status.Error = EINVAL;
+      return status;
+    }
+    struct stat st;
+    const int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (rc != 0) {
+      status.Error = errno;
+      status.Kind = isNotFound(status.Error) ? FileKind::Missing : FileKind::Unreadable;
+      return status;
+    }
+    status.Kind = S_ISREG(st.st_mode)   ? FileKind::Regular
+                  : S_ISDIR(st.st_mode) ? FileKind::Directory
+                                        : FileKind::Other;
+    status.Device = st.st_dev;
+    status.Inode = st.st_ino;
+    return status;
+  }
+
+  DirectoryListing ListDirectory(const std::string& path) const override {
+    DirectoryListing listing;
+    if (hasNul(path)) {
+      listing.Error = EINVAL;
+      return listing;
+    }
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+      listing.Error = errno;
+      return listing;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) {
+      listing.Error = errno;
+      return listing;
+    }
+    listing.Device = st.st_dev;
+    listing.Inode = st.st_ino;
+    const int dirFd = fd.get();
+    DIR* dir = ::fdopendir(fd.release());
+    if (!dir) {
+      listing.Error = errno;
+      ::close(dirFd);
+      return listing;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      bool isDirectory = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat target;  // a link counts as what it points to
+        isDirectory = ::fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+      }
+      listing.Entries.push_back({name, isDirectory});
+      errno = 0;
+    }
+    if (errno != 0) listing.Error = errno;
+    ::closedir(dir);
+    if (listing.Error != 0) listing.Entries.clear();  // a folder that fails half-way counts as unlistable
+    return listing;
+  }
+
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path,
+                                               int& error) const override {
+    error = 0;
+    if (hasNul(path)) {
+      error = EINVAL;
+      return nullptr;
+    }
+    // Reading must not change the access time either, where the system lets us say so
+    // (O_NOATIME is only allowed on one's own files).
+    constexpr int kFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    int raw = ::open(path.c_str(), kFlags | O_NOATIME);
+    if (raw < 0 && errno == EPERM) raw = ::open(path.c_str(), kFlags);
+    Fd fd(raw);
+    if (fd.get() < 0) {
+      error = errno;
+      return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) {
+      error = errno;
+      return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return nullptr;
+    }
+    if (const int lockError = lockWholeFile(fd.get(), F_RDLCK)) {
+      error = lockError;
+      return nullptr;
+    }
+    return std::make_unique<SystemReadableFile>(fd.release(), static_cast<int64_t>(st.st_size));
+  }
+
+  std::unique_ptr<WritableFile> OpenExistingForWriting(const std::string& path, bool append,
+                                                       int& error) const override {
+    return openForWriting(path, append ? O_APPEND : 0, error);
+  }
+
+  std::unique_ptr<WritableFile> CreateNew(const std::string& path, int& error) const override {
+    return openForWriting(path, O_CREAT | O_EXCL | O_APPEND, error);
+  }
+
+  int CurrentDirectory(std::string& path) const override {
+    std::string buffer(4096, '\0');
+    for (;;) {
+      if (::getcwd(buffer.data(), buffer.size())) {
+        buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+        path = std::move(buffer);
+        return 0;
+      }
+      if (errno != ERANGE) return errno;
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+};
+
+}  // namespace
+
+const FileSystem& SystemFileSystem() {
+  static const SystemFileSystemImpl instance;
+  return instance;
+}
+
+}  // namespace quillmark::platform

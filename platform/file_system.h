@@ -1,0 +1,90 @@
+// The file services the batch run and message loading need, behind an interface so that tests
+// can put a file system that refuses or changes under the code. Paths are the operating
+// system's bytes; failures are errno codes, turned into texts by the caller.
+//
+// Sharing. Linux has no share modes, so "others may read but not write while we read" and
+// "nobody else while we write" are honoured through open file description locks (fcntl
+// F_OFD_SETLK): a reader takes a shared lock, a writer an exclusive one, both without waiting.
+// Programs that lock the same way are kept out, and a file another program holds locked for
+// writing cannot be opened (EAGAIN). Programs that take no locks cannot be seen. A file system
+// without lock support is used without locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillmark::platform {
+
+enum class FileKind {
+  Missing,     // not found, a path through a non-folder, or an invalid name
+  Regular,     // a regular file
+  Directory,   // a folder
+  Other,       // a FIFO, socket, device or (when links are not followed) a symbolic link
+  Unreadable,  // its attributes cannot be read for any other reason (Error tells why)
+};
+
+struct FileStatus {
+  FileKind Kind = FileKind::Missing;
+  int Error = 0;  // errno when Missing or Unreadable
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+};
+
+struct DirectoryEntry {
+  std::string Name;
+  bool IsDirectory = false;  // a folder, or a link to one
+};
+
+struct DirectoryListing {
+  int Error = 0;  // errno when the folder cannot be listed; then Entries is empty
+  uint64_t Device = 0;  // of the folder itself, links resolved
+  uint64_t Inode = 0;
+  std::vector<DirectoryEntry> Entries;  // in the file system's order, without "." and ".."
+};
+
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Up to count bytes; 0 at the end; -1 on a read error.
+  virtual int64_t Read(void* buffer, size_t count) = 0;
+  // The size when the file was opened.
+  virtual int64_t Size() const = 0;
+};
+
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // Sets the last-write time only (the access time is left alone). 0 or errno.
+  virtual int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) = 0;
+  // Writes all bytes (at the end when opened for appending). 0 or errno.
+  virtual int Write(const void* data, size_t count) = 0;
+  // Closes the file; 0 or errno. The destructor closes it too, ignoring errors.
+  virtual int Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual FileStatus Status(const std::string& path, bool followLinks) const = 0;
+  virtual DirectoryListing ListDirectory(const std::string& path) const = 0;
+  // An existing regular file, read-only, shared lock; nothing is created. Never waits on a FIFO
+  // or device: anything that is not a regular file fails with EINVAL.
+  virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& path,
+                                                       int& error) const = 0;
+  // An existing file for writing, exclusive lock; never created or truncated. With append set,
+  // every write goes to the end.
+  virtual std::unique_ptr<WritableFile> OpenExistingForWriting(const std::string& path,
+                                                               bool append, int& error) const = 0;
+  // A new file for appending, exclusive lock; fails with EEXIST when the name exists.
+  virtual std::unique_ptr<WritableFile> CreateNew(const std::string& path, int& error) const = 0;
+  // The process's current folder; 0 or errno.
+  virtual int CurrentDirectory(std::string& path) const = 0;
+};
+
+// The real file system.
+const FileSystem& SystemFileSystem();
+
+}  // namespace quillmark::platform
