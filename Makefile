@@ -28,6 +28,10 @@ test: deps
 	$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+bench: deps
+	$(MAKE) --no-print-directory build
+	$(BUILD_DIR)/bench/quillmark_bench $(if $(BENCH_FILTER),--benchmark_filter='$(BENCH_FILTER)')
+
 format:
 	clang-format -i $(SOURCES)
 
