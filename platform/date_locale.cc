@@ -1,0 +1,381 @@
+// Reading date texts by a locale's conventions, with the facts taken from ICU's data (the C
+// library's locales are often not generated on Linux machines; ICU's data always comes along).
+//
+// From the locale's short date pattern we keep only the order of year, month and day and the
+// literal texts around and between them ("y/MM/dd" gives year, month, day with "/" and "/";
+// Korean "yy. M. d." also keeps the closing "."). Fields are numeric only. A date may be followed
+// by a time of day H:mm or H:mm:ss and an AM/PM marker (the locale's or "AM"/"PM", letter case
+// ignored); failing that, a plain decimal number with the locale's decimal separator is a count
+// of days.
+#include "platform/date_locale.h"
+
+#include <unicode/uchar.h>
+#include <unicode/udat.h>
+#include <unicode/uloc.h>
+#include <unicode/unum.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/case_fold.h"
+
+namespace quillmark::platform {
+namespace {
+
+enum class DateField { Year, Month, Day };
+
+struct DateForm {
+  std::u16string Prefix;  // literal texts with their blanks and invisible marks removed
+  DateField Order[3] = {DateField::Month, DateField::Day, DateField::Year};
+  std::u16string Separators[2] = {u"/", u"/"};
+  std::u16string Suffix;
+};
+
+// Blanks: what trimming removes (U+0020 and below) and the no-break spaces ICU's patterns use.
+bool isBlank(char16_t c) { return c <= u' ' || c == 0x00A0 || c == 0x202F; }
+
+std::u16string_view trimBlanks(std::u16string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A literal of a pattern without its blanks at either end and without direction marks.
+std::u16string cleanLiteral(std::u16string_view literal) {
+  std::u16string kept;
+  for (const char16_t c : literal)
+    if (u_charType(c) != U_FORMAT_CHAR) kept += c;
+  return std::u16string(trimBlanks(kept));
+}
+
+bool isPatternLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// Splits a date pattern into its year, month and day fields and the literals around them. Other
+// fields (an era, a weekday) are left out. Nothing when the pattern lacks one of the three.
+std::optional<DateForm> dateFormFromPattern(std::u16string_view pattern) {
+  std::vector<std::u16string> literals(1);
+  std::vector<DateField> fields;
+  for (size_t i = 0; i < pattern.size();) {
+    const char16_t c = pattern[i];
+    if (c == u'\'') {
+      size_t j = i + 1;
+      if (j < pattern.size() && pattern[j] == u'\'') {  // '' is one quote
+        literals.back() += u'\'';
+        i = j + 1;
+        continue;
+      }
+      for (; j < pattern.size(); ++j) {
+        if (pattern[j] != u'\'') {
+          literals.back() += pattern[j];
+        } else if (j + 1 < pattern.size() && pattern[j + 1] == u'\'') {
+          literals.back() += u'\'';
+          ++j;
+        } else {
+          break;
+        }
+      }
+      i = j + 1;
+    } else if (isPatternLetter(c)) {
+      size_t j = i;
+      while (j < pattern.size() && pattern[j] == c) ++j;
+      std::optional<DateField> field;
+      if (c == u'y' || c == u'Y' || c == u'u' || c == u'r') field = DateField::Year;
+      if (c == u'M' || c == u'L') field = DateField::Month;
+      if (c == u'd') field = DateField::Day;
+      if (field) {
+        fields.push_back(*field);
+        literals.emplace_back();
+      }
+      i = j;
+    } else {
+      literals.back() += c;
+      ++i;
+    }
+  }
+  if (fields.size() != 3 || fields[0] == fields[1] || fields[1] == fields[2] ||
+      fields[0] == fields[2])
+    return std::nullopt;
+  DateForm form;
+  form.Prefix = cleanLiteral(literals[0]);
+  for (int i = 0; i < 3; ++i) form.Order[i] = fields[i];
+  form.Separators[0] = cleanLiteral(literals[1]);
+  form.Separators[1] = cleanLiteral(literals[2]);
+  form.Suffix = cleanLiteral(literals[3]);
+  return form;
+}
+
+// ---- Date serial arithmetic (kept here: the date-time type's own code lives above this layer) ---
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Days from 1970-01-01 (H. Hinnant's days_from_civil).
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+constexpr int64_t kEpochFrom1970 = -25569;  // 30 December 1899, day 0
+constexpr double kFirstDay = -693593;       // 1 January 1
+constexpr double kDayAfterLast = 2958466;   // 1 January 10000
+
+std::optional<double> dateSerial(int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > daysInMonth(year, month))
+    return std::nullopt;
+  return static_cast<double>(
+      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+      kEpochFrom1970);
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+class Reader {
+ public:
+  explicit Reader(std::u16string_view text) : FText(text) {}
+  bool atEnd() const { return FPos == FText.size(); }
+  bool atBlank() const { return !atEnd() && isBlank(FText[FPos]); }
+  bool lastWasDigit() const { return FPos > 0 && isDigit(FText[FPos - 1]); }
+  std::u16string_view rest() const { return FText.substr(FPos); }
+
+  void skipBlanks() {
+    while (atBlank()) ++FPos;
+  }
+
+  bool literal(std::u16string_view text) {
+    if (rest().substr(0, text.size()) != text) return false;
+    FPos += text.size();
+    return true;
+  }
+
+  // A literal between two fields, with blanks allowed around it; an all-blank one needs a blank.
+  bool separator(std::u16string_view text) {
+    const size_t start = FPos;
+    skipBlanks();
+    if (text.empty()) return FPos > start;
+    if (!literal(text)) return false;
+    skipBlanks();
+    return true;
+  }
+
+  // 1..maxDigits digits; the count read goes to digits.
+  bool number(size_t maxDigits, int& value, size_t& digits) {
+    value = 0;
+    digits = 0;
+    while (digits < maxDigits && !atEnd() && isDigit(FText[FPos])) {
+      value = value * 10 + (FText[FPos] - u'0');
+      ++FPos;
+      ++digits;
+    }
+    return digits > 0 && (atEnd() || !isDigit(FText[FPos]));
+  }
+
+  bool number(size_t maxDigits, int& value) {
+    size_t digits = 0;
+    return number(maxDigits, value, digits);
+  }
+
+ private:
+  static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+  std::u16string_view FText;
+  size_t FPos = 0;
+};
+
+class IcuDateLocale final : public DateLocale {
+ public:
+  IcuDateLocale(DateForm form, std::u16string decimalSeparator, std::u16string am,
+                std::u16string pm)
+      : FForm(std::move(form)),
+        FDecimalSeparator(std::move(decimalSeparator)),
+        FAm(std::move(am)),
+        FPm(std::move(pm)) {}
+
+  std::optional<double> DateFromText(std::u16string_view text) const override {
+    text = trimBlanks(text);
+    if (auto date = dateAndTime(text)) return date;
+    return number(text);
+  }
+
+ private:
+  std::optional<double> dateAndTime(std::u16string_view text) const {
+    Reader reader(text);
+    const std::optional<double> date = this->date(reader);
+    if (!date) return std::nullopt;
+    if (reader.atEnd()) return date;
+    // The time of day is set apart by blanks, unless the date closed with a literal.
+    if (reader.lastWasDigit() && !reader.atBlank()) return std::nullopt;
+    reader.skipBlanks();
+    const std::optional<double> time = timeOfDay(reader);
+    if (!time) return std::nullopt;
+    // Before 30 December 1899 the time of day counts away from zero, as the date type wants.
+    return *date < 0 ? *date - *time : *date + *time;
+  }
+
+  std::optional<double> date(Reader& reader) const {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!reader.literal(FForm.Prefix)) return std::nullopt;
+    reader.skipBlanks();
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0 && !reader.separator(FForm.Separators[i - 1])) return std::nullopt;
+      switch (FForm.Order[i]) {
+        case DateField::Year: {
+          size_t digits = 0;
+          if (!reader.number(4, year, digits)) return std::nullopt;
+          // Two-digit years fall in 1930..2029, as the system's date conversion has them.
+          if (digits <= 2) year += year < 30 ? 2000 : 1900;
+          break;
+        }
+        case DateField::Month:
+          if (!reader.number(2, month)) return std::nullopt;
+          break;
+        case DateField::Day:
+          if (!reader.number(2, day)) return std::nullopt;
+          break;
+      }
+    }
+    if (!FForm.Suffix.empty()) {
+      reader.skipBlanks();
+      if (!reader.literal(FForm.Suffix)) return std::nullopt;
+    }
+    return dateSerial(year, month, day);
+  }
+
+  // H:mm or H:mm:ss, then optionally a marker; nothing may follow.
+  std::optional<double> timeOfDay(Reader& reader) const {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!reader.number(2, hour) || !reader.literal(u":") || !reader.number(2, minute))
+      return std::nullopt;
+    if (reader.literal(u":") && !reader.number(2, second)) return std::nullopt;
+    reader.skipBlanks();
+    if (!reader.atEnd()) {
+      const std::u16string_view marker = reader.rest();
+      const bool am = SameTextIgnoringCase(marker, FAm) || SameTextIgnoringCase(marker, u"AM");
+      const bool pm = SameTextIgnoringCase(marker, FPm) || SameTextIgnoringCase(marker, u"PM");
+      if ((!am && !pm) || hour > 12) return std::nullopt;
+      if (am && hour == 12) hour = 0;
+      if (pm && !am && hour < 12) hour += 12;
+    }
+    if (hour >= 24 || minute >= 60 || second >= 60) return std::nullopt;
+    return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+  }
+
+  // [+|-]digits[separator digits], at least one digit; a count of days within years 1..9999.
+  std::optional<double> number(std::u16string_view text) const {
+    std::string ascii;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+      if (text[i] == u'-') ascii += '-';
+      ++i;
+    }
+    size_t digits = 0;
+    bool separatorSeen = false;
+    while (i < text.size()) {
+      const char16_t c = text[i];
+      if (c >= u'0' && c <= u'9') {
+        ascii += static_cast<char>(c);
+        ++digits;
+        ++i;
+      } else if (!separatorSeen && !FDecimalSeparator.empty() &&
+                 text.substr(i, FDecimalSeparator.size()) == FDecimalSeparator) {
+        ascii += '.';
+        separatorSeen = true;
+        i += FDecimalSeparator.size();
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (digits == 0) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (error != std::errc() || end != ascii.data() + ascii.size()) return std::nullopt;
+    if (!(value > kFirstDay - 1 && value < kDayAfterLast)) return std::nullopt;
+    return value + 0.0;  // no negative zero
+  }
+
+  DateForm FForm;
+  std::u16string FDecimalSeparator;
+  std::u16string FAm;
+  std::u16string FPm;
+};
+
+std::u16string toText(const UChar* chars, int32_t length) {
+  return std::u16string(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
+}
+
+}  // namespace
+
+std::string UserLocaleId() {
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  name = name.substr(0, name.find_first_of(".@"));  // "de_DE.UTF-8@euro" is de_DE
+  if (name.empty() || name == "C" || name == "POSIX") return "en_US_POSIX";
+  return name;
+}
+
+std::unique_ptr<DateLocale> MakeIcuDateLocale(const std::string& localeId) {
+  // ICU's own facts for the POSIX locale stand in for anything ICU cannot tell.
+  DateForm form;
+  std::u16string decimalSeparator = u".";
+  std::u16string am = u"AM";
+  std::u16string pm = u"PM";
+  UChar buffer[256];
+
+  UErrorCode status = U_ZERO_ERROR;
+  UDateFormat* format = udat_open(UDAT_NONE, UDAT_SHORT, localeId.c_str(), nullptr, 0, nullptr,
+                                  0, &status);
+  if (U_SUCCESS(status) && format) {
+    int32_t length = udat_toPattern(format, false, buffer, std::size(buffer), &status);
+    if (U_SUCCESS(status))
+      if (auto parsed = dateFormFromPattern(toText(buffer, length))) form = std::move(*parsed);
+    status = U_ZERO_ERROR;
+    length = udat_getSymbols(format, UDAT_AM_PMS, 0, buffer, std::size(buffer), &status);
+    if (U_SUCCESS(status) && length > 0) am = toText(buffer, length);
+    status = U_ZERO_ERROR;
+    length = udat_getSymbols(format, UDAT_AM_PMS, 1, buffer, std::size(buffer), &status);
+    if (U_SUCCESS(status) && length > 0) pm = toText(buffer, length);
+  }
+  if (format) udat_close(format);
+
+  status = U_ZERO_ERROR;
+  UNumberFormat* numbers =
+      unum_open(UNUM_DECIMAL, nullptr, 0, localeId.c_str(), nullptr, &status);
+  if (U_SUCCESS(status) && numbers) {
+    const int32_t length = unum_getSymbol(numbers, UNUM_DECIMAL_SEPARATOR_SYMBOL, buffer,
+                                          std::size(buffer), &status);
+    if (U_SUCCESS(status) && length > 0) decimalSeparator = toText(buffer, length);
+  }
+  if (numbers) unum_close(numbers);
+
+  return std::make_unique<IcuDateLocale>(std::move(form), std::move(decimalSeparator),
+                                         std::move(am), std::move(pm));
+}
+
+const DateLocale& UserDateLocale() {
+  static const std::unique_ptr<DateLocale> locale = MakeIcuDateLocale(UserLocaleId());
+  return *locale;
+}
+
+}  // namespace quillmark::platform
