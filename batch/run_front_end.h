@@ -32,6 +32,13 @@ class RunFrontEnd {
     (void)fileName;
     (void)localTime;
   }
+
+  // A file could not be stamped (its error entry has just been made). Not a hand-over either:
+  // the console front end counts failures and prints them in a dry run.
+  virtual void FileFailed(const std::u16string& fileName, const std::u16string& detail) {
+    (void)fileName;
+    (void)detail;
+  }
 };
 
 }  // namespace quillmark::batch

@@ -1,0 +1,26 @@
+// Sorting one path into the run's file list (an existing message file), its folder list (an
+// existing folder) or neither. Used for the paths the run is given and again for every file a
+// folder search finds, so that each is checked just before it joins the file list.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quillmark::batch {
+
+using FileList = std::vector<std::u16string>;
+using FolderList = std::deque<std::u16string>;
+
+// The text from the last "." of the path to its end, or empty when a "/" comes after that ".".
+std::u16string_view PathExtension(std::u16string_view path);
+
+// Never fails; a path that is neither an existing folder nor an existing message file is
+// dropped without a word.
+void ClassifyPath(std::u16string path, FileList& fileList, FolderList& folderList,
+                  const platform::FileSystem& files);
+
+}  // namespace quillmark::batch

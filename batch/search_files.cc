@@ -1,0 +1,143 @@
+#include "batch/search_files.h"
+
+#include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "common/exceptions.h"
+#include "common/system_error.h"
+#include "common/text.h"
+#include "common/text_convert.h"
+
+namespace quillmark::batch {
+namespace {
+
+constexpr size_t kPathMax = PATH_MAX;  // bytes, the terminating NUL included
+constexpr size_t kNameMax = NAME_MAX;
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool hasNameTooLong(std::u16string_view absolute) {
+  const std::string bytes = common::PathToBytes(absolute);
+  if (bytes.size() >= kPathMax) return true;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('/', start);
+    if (end == std::string::npos) end = bytes.size();
+    if (end - start > kNameMax) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The checks on the pattern and the top folder; each failure ends the run with its message.
+void checkTopFolder(const std::u16string& folder, const std::u16string& pattern,
+                    const platform::FileSystem& files, const std::string& folderBytes) {
+  const std::u16string_view trimmedPattern = common::TrimView(pattern);
+  if (trimmedPattern.empty() ||
+      trimmedPattern.find_first_of(u"/\0", 0, 2) != std::u16string_view::npos)
+    throw common::Exception(u"検索パターンに無効な文字が含まれています");
+  if (common::TrimView(folder).empty() || folder.find(u'\0') != std::u16string::npos)
+    throw common::Exception(u"パスに無効な文字が含まれています");
+  std::u16string absolute;
+  if (const int error = common::MakeAbsolutePath(folder, files, absolute))
+    throw common::Exception(common::SystemErrorText(error));
+  if (hasNameTooLong(absolute)) throw common::Exception(u"指定されたパスが長すぎます");
+  // A folder whose attributes cannot be read passes: listing it finds nothing.
+  const platform::FileKind kind = files.Status(folderBytes, true).Kind;
+  if (kind != platform::FileKind::Directory && kind != platform::FileKind::Unreadable)
+    throw common::Exception(u"指定されたパスが見つかりません");
+}
+
+// One folder on the walk: its entries, the next one to look at, and the prefix that joins the
+// folder path with an entry name.
+struct Frame {
+  std::string PrefixBytes;
+  std::u16string PrefixText;
+  std::vector<platform::DirectoryEntry> Entries;
+  size_t Next = 0;
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+};
+
+Frame makeFrame(std::string bytes, std::u16string text, platform::DirectoryListing&& listing) {
+  Frame frame;
+  frame.PrefixBytes = std::move(bytes);
+  frame.PrefixText = std::move(text);
+  if (frame.PrefixBytes.empty() || frame.PrefixBytes.back() != '/') {
+    frame.PrefixBytes += '/';
+    frame.PrefixText += u'/';
+  }
+  frame.Entries = std::move(listing.Entries);
+  frame.Device = listing.Device;
+  frame.Inode = listing.Inode;
+  return frame;
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  // Greedy match that backtracks to the last "*" only: linear for the patterns used here.
+  size_t n = 0, p = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && asciiLower(pattern[p]) == asciiLower(name[n])) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern,
+                     bool allSubfolders, const platform::FileSystem& files) {
+  const std::string folderBytes = common::PathToBytes(folder);
+  checkTopFolder(folder, pattern, files, folderBytes);
+  const std::string patternBytes = common::PathToBytes(pattern);
+
+  FileList result;
+  platform::DirectoryListing top = files.ListDirectory(folderBytes);
+  if (top.Error != 0) return result;
+
+  // An explicit stack instead of recursion: folders nested thousands deep must neither
+  // overflow the stack nor keep a descriptor open per level (a listing is read whole).
+  std::vector<Frame> stack;
+  stack.push_back(makeFrame(folderBytes, folder, std::move(top)));
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.Next == frame.Entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const platform::DirectoryEntry& entry = frame.Entries[frame.Next++];
+    if (!entry.IsDirectory) {
+      if (MatchesPattern(entry.Name, patternBytes))
+        result.push_back(frame.PrefixText + common::TextFromUtf8(entry.Name));
+      continue;
+    }
+    if (!allSubfolders) continue;
+    std::string childBytes = frame.PrefixBytes + entry.Name;
+    platform::DirectoryListing listing = files.ListDirectory(childBytes);
+    if (listing.Error != 0) continue;
+    // A link back to a folder that is still being walked would make the walk endless.
+    bool cycle = false;
+    for (const Frame& open : stack)
+      cycle |= listing.Inode != 0 && open.Device == listing.Device && open.Inode == listing.Inode;
+    if (cycle) continue;
+    std::u16string childText = frame.PrefixText + common::TextFromUtf8(entry.Name);
+    stack.push_back(makeFrame(std::move(childBytes), std::move(childText), std::move(listing)));
+  }
+  return result;
+}
+
+}  // namespace quillmark::batch

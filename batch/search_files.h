@@ -1,0 +1,28 @@
+// Listing the message files inside a folder and, when asked, all its subfolders, in the order the
+// file system gives the entries; a subfolder's files come at the place where its entry is met.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "batch/classify_path.h"
+#include "platform/file_system.h"
+
+namespace quillmark::batch {
+
+// The pattern every run searches with.
+inline constexpr char16_t kMessagePattern[] = u"*.EML";
+
+// Whole-name match: "*" matches any run of bytes (none too), every other byte itself, with the
+// letters a-z and A-Z compared without regard to case.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// The paths of all matching files below folder, each the folder path as given joined with the
+// names on the way ("/" is inserted unless the folder path already ends with one). Throws
+// common::Exception for a top folder or pattern that cannot be searched; subfolders that cannot
+// be listed are skipped without a word, and a folder reached again through a link while it is
+// being walked is not entered a second time.
+FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern,
+                     bool allSubfolders, const platform::FileSystem& files);
+
+}  // namespace quillmark::batch

@@ -1,0 +1,58 @@
+// A front end for tests: it records every hand-over and notification of a run as one line of
+// text, in order, and answers the cancellation query with "stop" from a chosen query on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/run_front_end.h"
+#include "common/text_convert.h"
+
+namespace quillmark::testing {
+
+class RecordingFrontEnd : public batch::RunFrontEnd {
+ public:
+  // cancelAtQuery: the 1-based number of the first cancellation query answered with true;
+  // 0 never cancels.
+  explicit RecordingFrontEnd(int cancelAtQuery = 0) : FCancelAtQuery(cancelAtQuery) {}
+
+  void SetStatusText(const std::u16string& text) override { add("status " + utf8(text)); }
+  void SetProgressMax(int count) override { add("max " + std::to_string(count)); }
+  void SetProgressPosition(int count) override { add("pos " + std::to_string(count)); }
+  void ShowWarning(const std::u16string& text) override {
+    Warnings.push_back(text);
+    add("warning");
+  }
+  void ShowReport(const std::vector<std::u16string>& lines) override {
+    Report = lines;
+    add("report");
+  }
+  bool CancellationRequested() override {
+    ++Queries;
+    const bool stop = FCancelAtQuery != 0 && Queries >= FCancelAtQuery;
+    add(stop ? "check: stop" : "check");
+    return stop;
+  }
+  void FileStamped(const std::u16string& fileName, common::TDateTime) override {
+    Stamped.push_back(fileName);
+    add("stamped " + utf8(fileName));
+  }
+  void FileFailed(const std::u16string& fileName, const std::u16string& detail) override {
+    Failed.push_back({fileName, detail});
+    add("failed " + utf8(fileName));
+  }
+
+  std::vector<std::string> Events;
+  std::vector<std::u16string> Warnings;
+  std::vector<std::u16string> Report;
+  std::vector<std::u16string> Stamped;
+  std::vector<std::pair<std::u16string, std::u16string>> Failed;
+  int Queries = 0;
+
+ private:
+  static std::string utf8(const std::u16string& text) { return common::TextToUtf8(text); }
+  void add(std::string event) { Events.push_back(std::move(event)); }
+  int FCancelAtQuery;
+};
+
+}  // namespace quillmark::testing
