@@ -1,0 +1,257 @@
+#include "maildate/mail_date.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "common/exceptions.h"
+#include "common/text_convert.h"
+
+namespace quillmark::maildate {
+namespace {
+
+using platform::FixedTimeZone;
+using platform::TimeZoneInformation;
+using platform::TimeZoneStatus;
+
+constexpr double kTenOClock = 40555 + 10.0 / 24;  // 12 January 2011 10:00
+
+std::string utf8(std::u16string_view text) { return common::TextToUtf8(text); }
+
+// Answers a fixed reading (or none) and remembers what it was asked.
+class FakeLocale : public platform::DateLocale {
+ public:
+  explicit FakeLocale(std::optional<double> answer) : FAnswer(answer) {}
+  std::optional<double> DateFromText(std::u16string_view text) const override {
+    ++FCalls;
+    FLastText = text;
+    return FAnswer;
+  }
+  int Calls() const { return FCalls; }
+  const std::u16string& LastText() const { return FLastText; }
+
+ private:
+  std::optional<double> FAnswer;
+  mutable int FCalls = 0;
+  mutable std::u16string FLastText;
+};
+
+class ThrowingLocale : public platform::DateLocale {
+ public:
+  std::optional<double> DateFromText(std::u16string_view) const override {
+    throw std::runtime_error("locale service broke");
+  }
+};
+
+class CountingZone : public platform::TimeZone {
+ public:
+  explicit CountingZone(TimeZoneInformation info) : FInfo(info) {}
+  TimeZoneInformation GetTimeZoneInformation() const override {
+    ++FCalls;
+    return FInfo;
+  }
+  int Calls() const { return FCalls; }
+
+ private:
+  TimeZoneInformation FInfo;
+  mutable int FCalls = 0;
+};
+
+class ThrowingZone : public platform::TimeZone {
+ public:
+  TimeZoneInformation GetTimeZoneInformation() const override {
+    throw std::runtime_error("zone service broke");
+  }
+};
+
+std::u16string notADateMessage(const std::u16string& text) {
+  return u"\"" + text + u"\"は日付または時刻ではありません。";
+}
+
+// The EConvertError message ConvertMailDate throws, or nothing when it returns.
+std::optional<std::u16string> failureOf(const std::u16string& text,
+                                        const platform::TimeZone& zone,
+                                        const platform::DateLocale& locale) {
+  try {
+    ConvertMailDate(text, zone, locale);
+  } catch (const common::EConvertError& e) {
+    return e.Message();
+  }
+  return std::nullopt;
+}
+
+TEST(ConvertMailDateTest, ZeroAndEmptyTextTakeTheShortcut) {
+  const CountingZone zone({TimeZoneStatus::Unknown, -540, 0, 0});
+  const FakeLocale locale(5.0);
+  EXPECT_EQ(ConvertMailDate(u"0", zone, locale), 0);
+  EXPECT_EQ(ConvertMailDate(u"", zone, locale), 0);
+  EXPECT_EQ(zone.Calls() + locale.Calls(), 0);
+  // Only the exact texts.
+  EXPECT_EQ(ConvertMailDate(u" 0", zone, locale), 5.0);
+  EXPECT_EQ(ConvertMailDate(u"00", zone, locale), 5.0);
+  EXPECT_EQ(locale.Calls(), 2);
+}
+
+TEST(ConvertMailDateTest, TakesTheInternetReadingOnlyAfterTheLastDayOf1899) {
+  const FixedTimeZone utcPlus9 = FixedTimeZone::AtOffset(540);
+  struct Case {
+    const char16_t* text;
+    double expected;
+    bool byLocale;
+  };
+  const Case cases[] = {
+      {u"Wed, 12 Jan 2011 10:00:00 +0900", kTenOClock, false},
+      {u"31 Dec 1899 00:00:01 +0900", 1 + 1.0 / 86400, false},
+      {u"31 Dec 1899 00:00:00 +0900", -7.0, true},  // exactly 1.0
+      {u"30 Dec 1899 10:00:00 +0900", -7.0, true},  // 0.416666...
+      {u"2011/01/12 10:00:00", -7.0, true},          // no Internet date at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf8(c.text));
+    const FakeLocale locale(-7.0);  // a locale reading below the threshold is returned too
+    EXPECT_NEAR(ConvertMailDate(c.text, utcPlus9, locale), c.expected, 1e-9);
+    EXPECT_EQ(locale.Calls(), c.byLocale ? 1 : 0);
+    if (c.byLocale) {
+      EXPECT_EQ(locale.LastText(), c.text);
+    }
+  }
+}
+
+TEST(ConvertMailDateTest, UnreadableLocalZoneFallsThroughToTheLocale) {
+  const FixedTimeZone invalid({TimeZoneStatus::Invalid, 0, 0, 0});
+  const FixedTimeZone unknownStatus({static_cast<TimeZoneStatus>(9), 0, 0, 0});
+  const ThrowingZone throwing;
+  for (const platform::TimeZone* zone :
+       std::initializer_list<const platform::TimeZone*>{&invalid, &unknownStatus, &throwing}) {
+    const FakeLocale locale(123.0);
+    EXPECT_EQ(ConvertMailDate(u"Wed, 12 Jan 2011 10:00:00 +0900", *zone, locale), 123.0);
+    EXPECT_EQ(locale.Calls(), 1);
+  }
+  const auto japanese = platform::MakeIcuDateLocale("ja_JP");
+  EXPECT_EQ(failureOf(u"Wed, 12 Jan 2011 10:00:00 +0900", invalid, *japanese),
+            notADateMessage(u"Wed, 12 Jan 2011 10:00:00 +0900"));
+}
+
+TEST(ConvertMailDateTest, LocaleFailureBecomesOneMessageWithTheTextUntrimmed) {
+  const FixedTimeZone utcPlus9 = FixedTimeZone::AtOffset(540);
+  const FakeLocale none(std::nullopt);
+  const ThrowingLocale throwing;
+  EXPECT_EQ(failureOf(u"abc", utcPlus9, none), u"\"abc\"は日付または時刻ではありません。");
+  EXPECT_EQ(failureOf(u" abc ", utcPlus9, none), u"\" abc \"は日付または時刻ではありません。");
+  EXPECT_EQ(failureOf(u"abc", utcPlus9, throwing), notADateMessage(u"abc"));
+  EXPECT_THROW(LocaleDateFromText(u"abc", none), common::EConvertError);
+}
+
+TEST(ConvertMailDateTest, ReadsLocaleDatesWithoutAnyZoneShift) {
+  const FixedTimeZone utcMinus5Daylight({TimeZoneStatus::Daylight, 300, 0, -60});
+  struct Case {
+    const char* localeId;
+    const char16_t* text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"ja_JP", u"2011/01/12 10:00:00", kTenOClock},
+      {"ja_JP", u" 2011/01/12 ", 40555},
+      {"ja_JP", u"12.01.2011", std::nullopt},
+      {"en_US", u"1/12/2011", 40555},
+      {"en_US", u"1/12/2011 10:00 AM", kTenOClock},
+      {"en_US", u"-1.5", -1.5},
+      {"en_US", u"abc", std::nullopt},
+      {"de_DE", u"12.01.2011", 40555},
+      {"de_DE", u"12.01.2011 10:00", kTenOClock},
+      {"de_DE", u"0,5", 0.5},
+      {"de_DE", u"1/12/2011", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.localeId) + " " + utf8(c.text));
+    const auto locale = platform::MakeIcuDateLocale(c.localeId);
+    if (c.expected) {
+      EXPECT_NEAR(ConvertMailDate(c.text, utcMinus5Daylight, *locale), *c.expected, 1e-9);
+    } else {
+      EXPECT_EQ(failureOf(c.text, utcMinus5Daylight, *locale), notADateMessage(c.text));
+    }
+  }
+}
+
+// Sets TZ for the life of the object and puts the old value back.
+class ScopedTz {
+ public:
+  explicit ScopedTz(const char* value) {
+    if (const char* old = std::getenv("TZ")) FOld = old;
+    ::setenv("TZ", value, 1);
+    ::tzset();
+  }
+  ScopedTz(const ScopedTz&) = delete;
+  ScopedTz& operator=(const ScopedTz&) = delete;
+  ~ScopedTz() {
+    if (FOld)
+      ::setenv("TZ", FOld->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> FOld;
+};
+
+TEST(ConvertMailDateTest, UsesTheProcessZoneByDefault) {
+  const auto american = platform::MakeIcuDateLocale("en_US");
+  {
+    ScopedTz tz("JST-9");
+    EXPECT_NEAR(ConvertMailDate(u"Wed, 12 Jan 2011 01:00:00 GMT", platform::SystemTimeZone(),
+                                *american),
+                kTenOClock, 1e-9);
+  }
+  {
+    ScopedTz tz("Nowhere/Atlantis");
+    EXPECT_EQ(failureOf(u"Wed, 12 Jan 2011 01:00:00 GMT", platform::SystemTimeZone(), *american),
+              notADateMessage(u"Wed, 12 Jan 2011 01:00:00 GMT"));
+    EXPECT_NEAR(ConvertMailDate(u"1/12/2011 10:00", platform::SystemTimeZone(), *american),
+                kTenOClock, 1e-9);
+  }
+}
+
+TEST(ConvertMailDateTest, AnyTextGivesAValueOrTheConvertError) {
+  const FixedTimeZone utcPlus9 = FixedTimeZone::AtOffset(540);
+  const auto american = platform::MakeIcuDateLocale("en_US");
+  const size_t mega = 1 << 20;
+  const std::u16string texts[] = {
+      std::u16string(u"Wed, 12 Jan 2011 10:00:00\0 +0900", 32),
+      std::u16string(u"\0", 1),
+      u"\xD800\xDC00\xDFFF 12 Jan 2011",
+      u"12 \xD800 2011",
+      u"Wed, 12 Jan 2011 10:00:00 \xDBFF",
+      std::u16string(mega, u'a'),
+      std::u16string(mega, u' '),
+      std::u16string(mega, u'9'),
+      std::u16string(mega, u'-'),
+      std::u16string(mega, u'\u00C9'),
+      std::u16string(mega, u'\xD800'),
+      u"12 " + std::u16string(mega, u'x') + u" 2011",
+      u"Jan 12 " + std::u16string(mega, u':') + u" 2011",
+      u"Wed, 12 Jan 2011 10:00:00 +0900 (" + std::u16string(mega, u'x') + u")",
+      u"Wed, 12 Jan 2011 " + std::u16string(mega, u'.') + u" +0900",
+      u"12 Jan 2011 " + std::u16string(mega, u'A') + u"M",
+      u"1/12/2011 " + std::u16string(mega, u'1'),
+      u"1/12/2011 1:" + std::u16string(mega, u'0'),
+      std::u16string(mega, u'1') + u".5",
+  };
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(utf8(text.substr(0, 40)));
+    try {
+      const double value = ConvertMailDate(text, utcPlus9, *american);
+      EXPECT_TRUE(std::isfinite(value));
+    } catch (const common::EConvertError& e) {
+      EXPECT_EQ(e.Message(), notADateMessage(text));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmark::maildate

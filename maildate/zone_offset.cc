@@ -1,0 +1,100 @@
+#include "maildate/zone_offset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+
+#include "common/exceptions.h"
+#include "common/text.h"
+#include "maildate/internet_date.h"
+#include "maildate/table_name.h"
+
+namespace quillmark::maildate {
+namespace {
+
+using common::TDateTime;
+
+static_assert(std::size(ZoneOffsetTable) == 84);
+
+constexpr size_t kLongestZoneName = [] {
+  size_t longest = 0;
+  for (const ZoneOffset& row : ZoneOffsetTable)
+    longest = row.Name.size() > longest ? row.Name.size() : longest;
+  return longest;
+}();
+
+constexpr std::u16string_view kUnknownZoneOffset = u"-0000";
+
+}  // namespace
+
+std::u16string_view ZoneNameToOffsetText(std::u16string_view name) {
+  const TableName wanted(name, kLongestZoneName);
+  for (const ZoneOffset& row : ZoneOffsetTable)
+    if (wanted.Matches(row.Name)) return row.Offset;
+  return kUnknownZoneOffset;
+}
+
+double OffsetTextToDayFraction(std::u16string_view text) {
+  text = common::TrimView(text);
+  std::u16string_view word = text.substr(0, text.find(u' '));
+  if (word.empty()) return 0;
+  if (word[0] != u'-' && word[0] != u'+') word = ZoneNameToOffsetText(word);
+  if (word.size() != 5 || (word[0] != u'-' && word[0] != u'+')) return 0;
+  int32_t minutes = 0;
+  int32_t hours = 0;
+  TDateTime offset = 0;
+  if (!common::TryTrimmedTextToInt(word.substr(3, 2), minutes) ||
+      !common::TryTrimmedTextToInt(word.substr(1, 2), hours) ||
+      !common::TryEncodeTime(hours, minutes, 0, 0, offset))
+    return 0;  // "+2400", "+0960", "+09:0", ...
+  return word[0] == u'-' ? -offset : offset;
+}
+
+common::TDateTime LocalUtcOffset(const platform::TimeZone& zone) {
+  const platform::TimeZoneInformation info = zone.GetTimeZoneInformation();
+  int64_t bias = 0;  // minutes, UTC = local time + bias
+  switch (info.Status) {
+    case platform::TimeZoneStatus::Unknown:
+      bias = info.Bias;
+      break;
+    case platform::TimeZoneStatus::Standard:
+      bias = int64_t{info.Bias} + info.StandardBias;
+      break;
+    case platform::TimeZoneStatus::Daylight:
+      bias = int64_t{info.Bias} + info.DaylightBias;
+      break;
+    default:  // Invalid, or a status nobody knows
+      throw common::EQmFailedToRetreiveTimeZoneInfo(
+          u"Failed attempting to retrieve time zone information.");
+  }
+  // A bias of a day or more cannot be encoded as a time of day: EConvertError, as the encoder has
+  // it. No real zone comes near.
+  const int64_t magnitude = bias < 0 ? -bias : bias;
+  const int hours = static_cast<int>(std::min<int64_t>(magnitude / 60, 1 << 30));
+  const TDateTime value = common::EncodeTime(hours, static_cast<int>(magnitude % 60), 0, 0);
+  return bias > 0 ? 0 - value : value;
+}
+
+namespace detail {
+
+common::TDateTime internetDateToLocal(std::u16string_view text, const platform::TimeZone& zone) {
+  TDateTime result = 0;
+  std::u16string_view rest;
+  std::u16string buffer;
+  if (!parseInternetDate(text, result, rest, buffer)) return result;  // 0, zone not asked
+  const double offset = OffsetTextToDayFraction(rest);
+  if (offset >= 0)
+    result -= offset;
+  else
+    result += std::fabs(offset);
+  return result + LocalUtcOffset(zone);
+}
+
+}  // namespace detail
+
+common::TDateTime InternetDateToLocal(std::u16string text, const platform::TimeZone& zone) {
+  return detail::internetDateToLocal(text, zone);
+}
+
+}  // namespace quillmark::maildate
