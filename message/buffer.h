@@ -1,0 +1,70 @@
+// TQmBuffer: the line reader's input buffer, a byte queue. Bytes are appended at the tail and
+// consumed from the head; the live bytes are FBytes[FHeadIndex .. FHeadIndex + FSize).
+//
+// Storage policy (ours): consumed head room is reclaimed only when an append needs the room or
+// the buffer runs empty, and the storage never shrinks: a buffer lives for one load, and moving
+// or reallocating the rest of a 32 KB chunk after every few lines would cost more than the
+// lines themselves. Appends can write straight into the tail (ReserveTail / CommitTail), so a
+// chunk read from a file lands in the buffer without a second copy.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "message/text_encoding.h"
+
+namespace quillmark::message {
+
+class TQmBuffer {
+ public:
+  explicit TQmBuffer(const TEncoding* AByteEncoding = nullptr) : FByteEncoding(AByteEncoding) {}
+  TQmBuffer(const TQmBuffer&) = delete;
+  TQmBuffer& operator=(const TQmBuffer&) = delete;
+
+  int32_t Size() const { return FSize; }
+  const uint8_t* Head() const { return FBytes.get() + FHeadIndex; }
+
+  // Position (from the head) of the first occurrence of ABytes at or after AStartPos, or -1.
+  // An empty buffer gives -1 at once; an empty ABytes or a start position outside the live
+  // bytes raises EQmException.
+  int32_t IndexOf(std::string_view ABytes, int32_t AStartPos = 0) const;
+
+  // Appends AByteCount bytes from the head to ABytes (all of them for a negative count).
+  void ExtractToBytes(TQmBytes& ABytes, int32_t AByteCount = -1);
+  // Takes AByteCount bytes from the head (all of them for a negative count) and decodes them
+  // with AByteEncoding, else the buffer's own encoding, else ASCII.
+  std::u16string ExtractToString(int32_t AByteCount = -1, const TEncoding* AByteEncoding = nullptr);
+  // Drops AByteCount bytes from the head; more than the buffer holds raises
+  // EQmNotEnoughDataInBuffer.
+  void Remove(int32_t AByteCount);
+
+  void Write(const uint8_t* ABytes, size_t ACount);
+  void Write(std::string_view ABytes) {
+    Write(reinterpret_cast<const uint8_t*>(ABytes.data()), ABytes.size());
+  }
+  // Room for ACount more bytes at the tail; CommitTail then makes the first n of them live.
+  // A size beyond 2147483647 raises EQmTooMuchDataInBuffer.
+  uint8_t* ReserveTail(size_t ACount);
+  void CommitTail(size_t ACount) { FSize += static_cast<int32_t>(ACount); }
+
+  void Clear() {
+    FHeadIndex = 0;
+    FSize = 0;
+  }
+
+  static constexpr int32_t FGrowthFactor = 2048;
+
+ private:
+  void checkAvailable(int32_t count) const;
+
+  std::unique_ptr<uint8_t[]> FBytes;
+  size_t FCapacity = 0;
+  const TEncoding* FByteEncoding;
+  int32_t FHeadIndex = 0;
+  int32_t FSize = 0;
+};
+
+}  // namespace quillmark::message
