@@ -31,6 +31,15 @@ test: deps
 bench: deps
 	$(MAKE) --no-print-directory build
 	$(BUILD_DIR)/bench/quillmark_bench $(if $(BENCH_FILTER),--benchmark_filter='$(BENCH_FILTER)')
+	bench/whole_run.sh $(BUILD_DIR)
+
+# Stamps a scratch copy of examples/ (the repository's files are never touched) and shows
+# each file's new time; the files that cannot be stamped are reported at the end.
+run: deps
+	$(MAKE) --no-print-directory build
+	rm -rf $(BUILD_DIR)/run-examples && cp -R examples $(BUILD_DIR)/run-examples
+	@status=0; $(BUILD_DIR)/cli/quillmark-cli --verbose $(BUILD_DIR)/run-examples || status=$$?; \
+	  echo "quillmark-cli exited with status $$status"; [ $$status -le 1 ]
 
 format:
 	clang-format -i $(SOURCES)

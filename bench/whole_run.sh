@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Whole-run benchmark: quillmark-cli -i -q over a generated tree of realistic messages, side by
+# side with the floor (a minimal C loop: readdir, open, one read, close, utimensat per file),
+# page cache warm. Then peak memory at the main size, and the cost per file across sizes.
+#
+#   bench/whole_run.sh [BUILD_DIR]      (BENCH_FILES=20000 BENCH_SCALES="2000 20000 200000")
+set -euo pipefail
+build=${1:-build}
+files=${BENCH_FILES:-20000}
+scales=${BENCH_SCALES:-"2000 20000 200000"}
+cli="$build/cli/quillmark-cli"
+floor="$build/bench/quillmark_floor"
+make_tree="$build/bench/quillmark_make_tree"
+for tool in "$cli" "$floor" "$make_tree"; do
+  [ -x "$tool" ] || { echo "whole_run: $tool is missing; build first" >&2; exit 1; }
+done
+
+# The trees are generated once and kept under the build folder (same arguments, same tree).
+tree_of() {
+  local dir="$build/bench-trees/mail-$1"
+  if [ ! -f "$dir.done" ]; then
+    rm -rf "$dir"
+    mkdir -p "$build/bench-trees"
+    "$make_tree" "$dir" "$1" 1 >/dev/null
+    touch "$dir.done"
+  fi
+  echo "$dir"
+}
+
+warm() { find "$1" -type f -exec cat {} + >/dev/null; }
+
+main_tree=$(tree_of "$files")
+warm "$main_tree"
+echo "== $files messages: quillmark-cli -i -q against the floor (warm page cache)"
+hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
+  --export-markdown "$build/bench-trees/whole-run-$files.md" \
+  -n floor "$floor $main_tree" \
+  -n quillmark-cli "$cli -i -q $main_tree"
+
+echo
+echo "== peak memory at $files messages"
+if /usr/bin/time -v true 2>/dev/null; then
+  /usr/bin/time -v "$cli" -i -q "$main_tree" 2>&1 >/dev/null | grep -E "Maximum resident set size|Elapsed"
+else
+  echo "(GNU time not found: install the time package)"
+fi
+
+echo
+echo "== cost per file across sizes (median of 3 runs)"
+printf "%10s %14s %14s\n" files floor_us/file cli_us/file
+for n in $scales; do
+  dir=$(tree_of "$n")
+  warm "$dir"
+  json="$build/bench-trees/scale-$n.json"
+  hyperfine --warmup 1 --runs 3 -N --export-json "$json" \
+    -n floor "$floor $dir" -n cli "$cli -i -q $dir" >/dev/null
+  per_file() {  # median seconds of the named command, in microseconds per file
+    grep -A12 "\"command\": \"$1\"" "$json" | grep '"median"' | head -1 |
+      sed 's/[^0-9.e-]//g' | awk -v n="$n" '{ printf "%.2f", $1 * 1e6 / n }'
+  }
+  printf "%10s %14s %14s\n" "$n" "$(per_file floor)" "$(per_file cli)"
+done
