@@ -60,8 +60,7 @@ TEST(ParseInternetDateTest, ReadsDateAndTimeAsWrittenAndLeavesTheZone) {
       {u"12 Jan 2011 10:00:00 am", at(2011, 1, 12, 10), u"am"},  // case-sensitive
       // A dot anywhere selects the dot as time separator.
       {u"12 Jan 2011 10.30.00", at(2011, 1, 12, 10, 30), u""},
-      {u"12 Jan 2011 10:00:00 +0900 (Tokyo St. Time)", at(2011, 1, 12),
-       u"+0900 (Tokyo St. Time)"},
+      {u"12 Jan 2011 10:00:00 +0900 (Tokyo St. Time)", at(2011, 1, 12), u"+0900 (Tokyo St. Time)"},
       {u"12 f\u00e9v 2011", at(2011, 2, 12), u""},
       {u"12 MRZ 2011", at(2011, 3, 12), u""},
   };
@@ -108,13 +107,14 @@ TEST(NameTablesTest, MatchWholeNamesIgnoringCaseButNotAccents) {
     const char16_t* name;
     int month;
   };
-  const Case months[] = {
-      {u"jan", 1},         {u"F\u00c9V", 2},     {u"f\u00e9vr", 2},  {u"FEV", 0},
-      {u"a\u00fbT", 0},    {u"ao\u00fbt", 8},    {u"d\u00c9c", 12},  {u"JUNE", 6},
-      {u"july", 7},        {u"Sept", 9},         {u"OKT", 10},       {u"mzo", 3},
-      {u"AB", 4},          {u"maj", 5},          {u"avg", 9},        {u"January", 0},
-      {u" JAN", 0},        {u"", 0},             {u"\u017fep", 9},  // long s folds to s
-  };
+  const Case months[] =
+      {
+          {u"jan", 1},      {u"F\u00c9V", 2},  {u"f\u00e9vr", 2}, {u"FEV", 0},
+          {u"a\u00fbT", 0}, {u"ao\u00fbt", 8}, {u"d\u00c9c", 12}, {u"JUNE", 6},
+          {u"july", 7},     {u"Sept", 9},      {u"OKT", 10},      {u"mzo", 3},
+          {u"AB", 4},       {u"maj", 5},       {u"avg", 9},       {u"January", 0},
+          {u" JAN", 0},     {u"", 0},          {u"\u017fep", 9},  // long s folds to s
+      };
   for (const Case& c : months) {
     SCOPED_TRACE(utf8(c.name));
     EXPECT_EQ(MonthFromName(c.name), c.month);

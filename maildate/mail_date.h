@@ -14,8 +14,8 @@ namespace quillmark::maildate {
 // The local date-time a text stands for by the locale's conventions (short date with an optional
 // time of day, short date alone, plain number of days); no zone is applied. Throws EConvertError
 // when the locale cannot read the text.
-common::TDateTime LocaleDateFromText(const std::u16string& text,
-                                     const platform::DateLocale& locale = platform::UserDateLocale());
+common::TDateTime LocaleDateFromText(
+    const std::u16string& text, const platform::DateLocale& locale = platform::UserDateLocale());
 
 // "0" and "" give 0. Otherwise the Internet-message reading when it gives a moment after
 // 31 December 1899 00:00, else the locale's reading. Only EConvertError leaves it, with the text

@@ -74,8 +74,7 @@ std::u16string notADateMessage(const std::u16string& text) {
 }
 
 // The EConvertError message ConvertMailDate throws, or nothing when it returns.
-std::optional<std::u16string> failureOf(const std::u16string& text,
-                                        const platform::TimeZone& zone,
+std::optional<std::u16string> failureOf(const std::u16string& text, const platform::TimeZone& zone,
                                         const platform::DateLocale& locale) {
   try {
     ConvertMailDate(text, zone, locale);
@@ -109,7 +108,7 @@ TEST(ConvertMailDateTest, TakesTheInternetReadingOnlyAfterTheLastDayOf1899) {
       {u"31 Dec 1899 00:00:01 +0900", 1 + 1.0 / 86400, false},
       {u"31 Dec 1899 00:00:00 +0900", -7.0, true},  // exactly 1.0
       {u"30 Dec 1899 10:00:00 +0900", -7.0, true},  // 0.416666...
-      {u"2011/01/12 10:00:00", -7.0, true},          // no Internet date at all
+      {u"2011/01/12 10:00:00", -7.0, true},         // no Internet date at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8(c.text));
@@ -204,9 +203,9 @@ TEST(ConvertMailDateTest, UsesTheProcessZoneByDefault) {
   const auto american = platform::MakeIcuDateLocale("en_US");
   {
     ScopedTz tz("JST-9");
-    EXPECT_NEAR(ConvertMailDate(u"Wed, 12 Jan 2011 01:00:00 GMT", platform::SystemTimeZone(),
-                                *american),
-                kTenOClock, 1e-9);
+    EXPECT_NEAR(
+        ConvertMailDate(u"Wed, 12 Jan 2011 01:00:00 GMT", platform::SystemTimeZone(), *american),
+        kTenOClock, 1e-9);
   }
   {
     ScopedTz tz("Nowhere/Atlantis");

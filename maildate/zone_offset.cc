@@ -1,6 +1,5 @@
 #include "maildate/zone_offset.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -71,8 +70,8 @@ common::TDateTime LocalUtcOffset(const platform::TimeZone& zone) {
   // A bias of a day or more cannot be encoded as a time of day: EConvertError, as the encoder has
   // it. No real zone comes near.
   const int64_t magnitude = bias < 0 ? -bias : bias;
-  const int hours = static_cast<int>(std::min<int64_t>(magnitude / 60, 1 << 30));
-  const TDateTime value = common::EncodeTime(hours, static_cast<int>(magnitude % 60), 0, 0);
+  const TDateTime value =
+      common::EncodeTime(static_cast<int>(magnitude / 60), static_cast<int>(magnitude % 60), 0, 0);
   return bias > 0 ? 0 - value : value;
 }
 

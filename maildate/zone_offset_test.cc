@@ -48,7 +48,7 @@ TEST(OffsetTextToDayFractionTest, ReadsTheFirstWordAsOffsetOrZoneName) {
       {u"+0900 (JST)", 9 * kHour},
       {u"+\t900", 9 * kHour},  // each group is trimmed before it is read
       {u"GMT", 0},
-      {u"est", 11 * kHour},   // the table's own values
+      {u"est", 11 * kHour},  // the table's own values
       {u"CDT", 10.5 * kHour},
       {u"cst", 10.5 * kHour},
       {u"EDT", 11 * kHour},

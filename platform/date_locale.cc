@@ -344,8 +344,8 @@ std::unique_ptr<DateLocale> MakeIcuDateLocale(const std::string& localeId) {
   UChar buffer[256];
 
   UErrorCode status = U_ZERO_ERROR;
-  UDateFormat* format = udat_open(UDAT_NONE, UDAT_SHORT, localeId.c_str(), nullptr, 0, nullptr,
-                                  0, &status);
+  UDateFormat* format =
+      udat_open(UDAT_NONE, UDAT_SHORT, localeId.c_str(), nullptr, 0, nullptr, 0, &status);
   if (U_SUCCESS(status) && format) {
     int32_t length = udat_toPattern(format, false, buffer, std::size(buffer), &status);
     if (U_SUCCESS(status))
@@ -360,11 +360,10 @@ std::unique_ptr<DateLocale> MakeIcuDateLocale(const std::string& localeId) {
   if (format) udat_close(format);
 
   status = U_ZERO_ERROR;
-  UNumberFormat* numbers =
-      unum_open(UNUM_DECIMAL, nullptr, 0, localeId.c_str(), nullptr, &status);
+  UNumberFormat* numbers = unum_open(UNUM_DECIMAL, nullptr, 0, localeId.c_str(), nullptr, &status);
   if (U_SUCCESS(status) && numbers) {
-    const int32_t length = unum_getSymbol(numbers, UNUM_DECIMAL_SEPARATOR_SYMBOL, buffer,
-                                          std::size(buffer), &status);
+    const int32_t length =
+        unum_getSymbol(numbers, UNUM_DECIMAL_SEPARATOR_SYMBOL, buffer, std::size(buffer), &status);
     if (U_SUCCESS(status) && length > 0) decimalSeparator = toText(buffer, length);
   }
   if (numbers) unum_close(numbers);

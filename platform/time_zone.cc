@@ -117,19 +117,16 @@ bool isZoneInfoFile(const std::string& path) {
 bool isUsableTz(std::string_view tz) {
   if (!tz.empty() && tz.front() == ':') tz.remove_prefix(1);
   if (tz.empty()) return true;  // the library's UTC
-  if (tz.find('\0') == std::string_view::npos) {
-    std::string path;
-    if (tz.front() == '/') {
-      path = tz;
-    } else {
-      const char* dir = std::getenv("TZDIR");
-      path = dir && *dir ? dir : "/usr/share/zoneinfo";
-      path += '/';
-      path += tz;
-    }
-    if (isZoneInfoFile(path)) return true;
+  std::string path;
+  if (tz.front() == '/') {
+    path = tz;
+  } else {
+    const char* dir = std::getenv("TZDIR");
+    path = dir && *dir ? dir : "/usr/share/zoneinfo";
+    path += '/';
+    path += tz;
   }
-  return isPosixTzString(tz);
+  return isZoneInfoFile(path) || isPosixTzString(tz);
 }
 
 // ---- The offset in force now -------------------------------------------------------------------
@@ -139,7 +136,7 @@ constexpr int kWeeksAhead = 53;
 
 TimeZoneInformation readZoneNow(time_t now) {
   TimeZoneInformation info;  // Invalid until proven otherwise
-  ::tzset();  // takes up a changed TZ or a replaced /etc/localtime
+  ::tzset();                 // takes up a changed TZ or a replaced /etc/localtime
   struct tm local = {};
   if (!::localtime_r(&now, &local)) return info;
   const long offsetNow = local.tm_gmtoff;
