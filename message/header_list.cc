@@ -1,0 +1,375 @@
+#include "message/header_list.h"
+
+#include <stdexcept>
+
+#include "common/text.h"
+
+namespace quillmark::message {
+namespace {
+
+bool isAscii(std::u16string_view text) {
+  char16_t any = 0;
+  for (const char16_t c : text) any |= c;
+  return any < 0x80;
+}
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
+
+bool isContinuation(std::u16string_view line) {
+  return !line.empty() && (line[0] == u'\t' || line[0] == u' ');
+}
+
+// Trims in place (every code up to U+0020 at both ends).
+void trimInPlace(std::u16string& text) {
+  size_t last = text.size();
+  while (last > 0 && text[last - 1] <= u' ') --last;
+  text.resize(last);
+  size_t first = 0;
+  while (first < text.size() && text[first] <= u' ') ++first;
+  text.erase(0, first);
+}
+
+void checkIndex(int index, int count) {
+  if (index < 0 || index >= count) throw std::out_of_range("header line index out of range");
+}
+
+}  // namespace
+
+TQmHeaderList::TQmHeaderList(TQmHeaderQuotingType AQuoteType) : FQuoteType(AQuoteType) {}
+
+TQmHeaderList::LineInfo TQmHeaderList::makeInfo(std::u16string_view line) {
+  LineInfo info{FText.size(), line.size(), -1, isContinuation(line), true};
+  if (FMark.size() == 1) {
+    // The usual case, one pass: find the mark and see whether the name is ASCII.
+    const char16_t mark = FMark[0];
+    char16_t any = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const char16_t c = line[i];
+      if (c == mark) {
+        info.Mark = static_cast<ptrdiff_t>(i);
+        break;
+      }
+      any |= c;
+    }
+    info.NameAscii = info.Mark < 0 || any < 0x80;
+  } else if (!FMark.empty()) {
+    const size_t at = line.find(FMark);
+    if (at != std::u16string_view::npos) {
+      info.Mark = static_cast<ptrdiff_t>(at);
+      info.NameAscii = isAscii(line.substr(0, at));
+    }
+  }
+  return info;
+}
+
+void TQmHeaderList::refreshInfos() {
+  for (LineInfo& info : FLines) {
+    const LineInfo fresh = makeInfo(text(info));
+    info.Mark = fresh.Mark;
+    info.NameAscii = fresh.NameAscii;
+  }
+}
+
+void TQmHeaderList::appendText(std::u16string_view line) {
+  const char16_t* data = FText.data();
+  if (line.data() >= data && line.data() < data + FText.size()) {
+    const std::u16string copy(line);  // a line of this list: FText may move while growing
+    FText += copy;
+  } else {
+    FText += line;
+  }
+  FLiveLength += line.size();
+}
+
+void TQmHeaderList::compactIfWasteful() {
+  if (FText.size() <= 2 * FLiveLength + 4096) return;
+  std::u16string compact;
+  compact.reserve(FLiveLength);
+  for (LineInfo& info : FLines) {
+    const size_t start = compact.size();
+    compact += text(info);
+    info.Start = start;
+  }
+  FText.swap(compact);
+}
+
+std::u16string_view TQmHeaderList::Line(int index) const {
+  checkIndex(index, Count());
+  return text(FLines[static_cast<size_t>(index)]);
+}
+
+void TQmHeaderList::Add(std::u16string_view line) {
+  if (FLines.empty() && FText.capacity() < 4096) {
+    FText.reserve(4096);  // a whole usual header block without growing
+    FLines.reserve(64);
+  }
+  FLines.push_back(makeInfo(line));
+  appendText(line);
+}
+
+void TQmHeaderList::Insert(int index, std::u16string_view line) {
+  if (index < 0 || index > Count()) throw std::out_of_range("header line index out of range");
+  FLines.insert(FLines.begin() + index, makeInfo(line));
+  appendText(line);
+}
+
+void TQmHeaderList::Put(int index, std::u16string_view line) {
+  checkIndex(index, Count());
+  LineInfo& info = FLines[static_cast<size_t>(index)];
+  FLiveLength -= info.Length;
+  info = makeInfo(line);
+  appendText(line);
+  compactIfWasteful();
+}
+
+void TQmHeaderList::Delete(int index) {
+  checkIndex(index, Count());
+  FLiveLength -= FLines[static_cast<size_t>(index)].Length;
+  FLines.erase(FLines.begin() + index);
+  compactIfWasteful();
+}
+
+void TQmHeaderList::Clear() {
+  FLines.clear();
+  FText.clear();
+  FLiveLength = 0;
+}
+
+void TQmHeaderList::SetNameValueSeparator(std::u16string_view value) {
+  FNameValueSeparator = value;
+  FMark = common::TrimRight(value);
+  refreshInfos();
+}
+
+bool TQmHeaderList::nameEquals(const LineInfo& info, std::u16string_view name,
+                               bool nameAscii) const {
+  const std::u16string_view lineName = nameOf(info);
+  if (nameAscii && info.NameAscii) {
+    // What SameTextIgnoringCase gives for two ASCII texts, without its length-mismatch scan.
+    if (lineName.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (asciiLower(lineName[i]) != asciiLower(name[i])) return false;
+    return true;
+  }
+  return common::SameTextIgnoringCase(lineName, name);
+}
+
+int TQmHeaderList::IndexOfName(std::u16string_view AName) const {
+  const bool nameAscii = isAscii(AName);
+  for (size_t i = 0; i < FLines.size(); ++i)
+    if (nameEquals(FLines[i], AName, nameAscii)) return static_cast<int>(i);
+  return -1;
+}
+
+std::u16string TQmHeaderList::NameAt(int index) const {
+  checkIndex(index, Count());
+  return std::u16string(nameOf(FLines[static_cast<size_t>(index)]));
+}
+
+std::u16string TQmHeaderList::ReadEntryValue(int& VIndex) const {
+  if (VIndex < 0 || VIndex >= Count()) return {};
+  const LineInfo& info = FLines[static_cast<size_t>(VIndex)];
+  ++VIndex;
+  // The value starts at the 1-based position p + L (p: the mark's position, 0 when absent;
+  // L: the mark's length); a position below 1 counts as 1.
+  const std::u16string_view line = text(info);
+  const size_t p = info.Mark < 0 ? 0 : static_cast<size_t>(info.Mark) + 1;
+  const size_t start = std::max<size_t>(p + FMark.size(), 1) - 1;
+  const std::u16string_view rest = start < line.size() ? line.substr(start) : std::u16string_view();
+  if (!FUnfoldLines || VIndex >= Count() || !FLines[static_cast<size_t>(VIndex)].Continuation)
+    return std::u16string(common::TrimView(rest));
+  std::u16string value = common::TrimLeft(rest);
+  while (VIndex < Count() && FLines[static_cast<size_t>(VIndex)].Continuation) {
+    trimInPlace(value);
+    value += u' ';
+    value += common::TrimView(text(FLines[static_cast<size_t>(VIndex)]));
+    ++VIndex;
+  }
+  trimInPlace(value);
+  return value;
+}
+
+std::u16string TQmHeaderList::ValueOf(std::u16string_view AName) const {
+  int index = IndexOfName(AName);
+  return ReadEntryValue(index);
+}
+
+void TQmHeaderList::SkipEntry(int& VIndex) const {
+  if (VIndex < 0 || VIndex >= Count()) return;
+  ++VIndex;
+  if (!FUnfoldLines) return;
+  while (VIndex < Count() && FLines[static_cast<size_t>(VIndex)].Continuation) ++VIndex;
+}
+
+void TQmHeaderList::Extract(std::u16string_view AName, LineList* ADest) const {
+  if (!ADest) return;
+  UpdateBracket bracket(*ADest);
+  const bool nameAscii = isAscii(AName);
+  int index = 0;
+  while (index < Count()) {
+    if (nameEquals(FLines[static_cast<size_t>(index)], AName, nameAscii))
+      ADest->Add(ReadEntryValue(index));
+    else
+      SkipEntry(index);
+  }
+}
+
+void TQmHeaderList::AddValue(std::u16string_view AName, std::u16string_view AValue) {
+  if (AName.empty() || AValue.empty()) return;
+  std::u16string line(AName);
+  line += FNameValueSeparator;
+  line += AValue;
+  if (FFoldLines) {
+    Add(u"");
+    InsertFolded(line, Count() - 1);
+  } else {
+    Add(line);
+  }
+}
+
+void TQmHeaderList::SetValueOf(std::u16string_view AName, std::u16string_view AValue) {
+  int index = IndexOfName(AName);
+  if (AValue.empty()) {
+    if (index < 0) return;
+    if (FFoldLines) DropContinuationLines(index);
+    Delete(index);
+    return;
+  }
+  if (index < 0) {
+    Add(u"");
+    index = Count() - 1;
+  }
+  std::u16string line(AName);
+  line += FNameValueSeparator;
+  line += AValue;
+  if (FFoldLines) {
+    DropContinuationLines(index);
+    InsertFolded(line, index);
+  } else {
+    Put(index, line);
+  }
+}
+
+void TQmHeaderList::SetParamOf(std::u16string_view AName, std::u16string_view AParam,
+                               std::u16string_view AValue) {
+  TQmHeaderQuotingType style = FQuoteType;
+  const bool mimeHeader = common::SameTextIgnoringCase(AName, u"Content-Type") ||
+                          common::SameTextIgnoringCase(AName, u"Content-Disposition");
+  if (style == QuoteRFC822 && mimeHeader) style = QuoteMIME;
+  else if (style == QuoteMIME && !mimeHeader) style = QuoteRFC822;
+
+  ParameterizedValue value = parseParameterizedValue(ValueOf(AName));
+  const bool remove = common::TrimView(AValue).empty();
+  bool found = false;
+  for (auto it = value.Parameters.begin(); it != value.Parameters.end(); ++it) {
+    if (!common::SameTextIgnoringCase(it->Name, AParam)) continue;
+    found = true;
+    if (remove)
+      value.Parameters.erase(it);
+    else
+      it->Value = AValue;
+    break;
+  }
+  if (!found && !remove) value.Parameters.push_back({std::u16string(AParam), std::u16string(AValue)});
+  SetValueOf(AName, writeParameterizedValue(value, style));
+}
+
+void TQmHeaderList::DropContinuationLines(int index) {
+  while (index + 1 < Count() && FLines[static_cast<size_t>(index) + 1].Continuation)
+    Delete(index + 1);
+}
+
+std::vector<std::u16string> TQmHeaderList::foldPieces(std::u16string_view AText) const {
+  std::vector<std::u16string> pieces;
+  const size_t width = FFoldLinesLength > 0 ? static_cast<size_t>(FFoldLinesLength) : 1;
+  const size_t n = AText.size();
+  size_t lineStart = 0;
+  size_t lastBreak = std::u16string_view::npos;  // just after the last break character
+  bool quoted = false;
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = AText[i];
+    // A line break already followed by a blank is a fold of its own.
+    if (c == u'\r' && i + 2 < n && AText[i + 1] == u'\n' &&
+        (AText[i + 2] == u' ' || AText[i + 2] == u'\t')) {
+      pieces.emplace_back(AText.substr(lineStart, i - lineStart));
+      i += 2;
+      lineStart = i + 1;
+      lastBreak = std::u16string_view::npos;
+      quoted = false;
+      continue;
+    }
+    if (c == u'"')
+      quoted = !quoted;
+    else if (!quoted && (c == u' ' || c == u'\t' || c == u','))
+      lastBreak = i + 1;
+    if (i + 1 - lineStart > width && lastBreak != std::u16string_view::npos && lastBreak < n) {
+      pieces.emplace_back(AText.substr(lineStart, lastBreak - lineStart));
+      lineStart = lastBreak;
+      lastBreak = std::u16string_view::npos;
+    }
+  }
+  pieces.emplace_back(AText.substr(lineStart));
+  return pieces;
+}
+
+std::u16string TQmHeaderList::FoldText(std::u16string_view AText) const {
+  std::u16string folded;
+  for (const std::u16string& piece : foldPieces(AText)) {
+    if (!folded.empty()) folded += u"\r\n ";
+    folded += piece;
+  }
+  return folded;
+}
+
+void TQmHeaderList::InsertFolded(std::u16string_view AText, int index) {
+  std::vector<std::u16string> pieces = foldPieces(AText);
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    pieces[k] = common::TrimRight(pieces[k]);
+    if (k > 0) pieces[k].insert(0, 1, u' ');
+  }
+  Put(index, pieces.back());
+  for (size_t k = 0; k + 1 < pieces.size(); ++k)
+    Insert(index + static_cast<int>(k), pieces[k]);
+}
+
+void TQmHeaderList::AddStdValues(const LineList& ASrc) {
+  UpdateBracket bracket(*this);
+  const int count = ASrc.Count();
+  for (int i = 0; i < count; ++i) {
+    std::u16string line = ASrc.Strings(i);
+    const size_t equals = line.find(u'=');
+    if (equals != std::u16string::npos) line.replace(equals, 1, FNameValueSeparator);
+    Add(line);
+  }
+}
+
+void TQmHeaderList::ConvertToStdValues(LineList& ADest) const {
+  UpdateBracket bracket(ADest);
+  int index = 0;
+  while (index < Count()) {
+    std::u16string line = NameAt(index);
+    line += u'=';
+    line += ReadEntryValue(index);
+    ADest.Add(line);
+  }
+}
+
+void TQmHeaderList::AddStrings(const LineList& Strings) {
+  const auto* headers = dynamic_cast<const TQmHeaderList*>(&Strings);
+  if (!headers) {
+    AddStdValues(Strings);
+    return;
+  }
+  UpdateBracket bracket(*this);
+  const int count = headers->Count();
+  for (int i = 0; i < count; ++i) Add(std::u16string(headers->Line(i)));
+}
+
+void TQmHeaderList::AssignTo(LineList& Dest) const {
+  if (dynamic_cast<TQmHeaderList*>(&Dest))
+    LineList::AssignTo(Dest);
+  else
+    ConvertToStdValues(Dest);
+}
+
+}  // namespace quillmark::message

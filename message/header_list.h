@@ -1,0 +1,120 @@
+// TQmHeaderList: the header lines of one message, one list line per physical line of the file,
+// in the order they were read, and look-ups of a header's value by its name.
+//
+// Lines are stored unchanged. A line whose first character is a tab or blank is a continuation
+// line; a line with the ones after it is an entry. The name of a line is the text before the
+// first separator mark (NameValueSeparator without its trailing blanks: ":" by default),
+// exactly as written; names are compared by SameTextIgnoringCase. Folded headers are joined
+// only when a value is read.
+//
+// Storage: the text of every line lives in one shared buffer, and each line keeps a few facts
+// worked out when it is stored (where its mark is, whether it is a continuation line, whether
+// its name is ASCII), so that the twenty or so look-ups made per message compare names without
+// scanning the lines again and loading a header block allocates per block, not per line. Every
+// change of a line or of the separator works the facts out afresh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "message/header_parameter.h"
+#include "message/line_list.h"
+
+namespace quillmark::message {
+
+class TQmHeaderList final : public LineList {
+ public:
+  explicit TQmHeaderList(TQmHeaderQuotingType AQuoteType);
+
+  int Count() const override { return static_cast<int>(FLines.size()); }
+  std::u16string Strings(int index) const override { return std::u16string(Line(index)); }
+  // The line's text; valid until the list changes.
+  std::u16string_view Line(int index) const;
+  void Add(std::u16string_view line) override;
+  void Insert(int index, std::u16string_view line) override;
+  void Put(int index, std::u16string_view line) override;
+  void Delete(int index) override;
+  void Clear() override;
+
+  // From another TQmHeaderList: its lines unchanged; from any other list: AddStdValues.
+  void AddStrings(const LineList& Strings) override;
+  // To a list that is not a TQmHeaderList: ConvertToStdValues; otherwise a plain copy.
+  void AssignTo(LineList& Dest) const override;
+
+  // The unfolded, trimmed value of the first line named AName; empty when there is none.
+  std::u16string ValueOf(std::u16string_view AName) const;
+  // Index of the first line (continuation lines included) named AName, or -1.
+  int IndexOfName(std::u16string_view AName) const;
+  std::u16string NameAt(int index) const;
+  // The value of the entry that begins at VIndex; VIndex moves to the line after the entry.
+  // An index outside the list gives the empty text and stays.
+  std::u16string ReadEntryValue(int& VIndex) const;
+  void SkipEntry(int& VIndex) const;
+
+  // Adds the value of every entry named AName to ADest (not cleared first).
+  void Extract(std::u16string_view AName, LineList* ADest) const;
+  // Appends "AName: AValue" (folded when FoldLines); nothing unless both are non-empty.
+  void AddValue(std::u16string_view AName, std::u16string_view AValue);
+  // Replaces (or appends) the first line named AName; an empty value deletes that line.
+  void SetValueOf(std::u16string_view AName, std::u16string_view AValue);
+  // Sets, replaces or (with a value empty after trimming) removes one parameter of a header.
+  void SetParamOf(std::u16string_view AName, std::u16string_view AParam,
+                  std::u16string_view AValue);
+  void DropContinuationLines(int index);
+  // Stores AText folded: its last piece replaces the line at index, the others go before it.
+  void InsertFolded(std::u16string_view AText, int index);
+  // AText wrapped to FoldLength; pieces joined by CR LF and one blank.
+  std::u16string FoldText(std::u16string_view AText) const;
+  // Appends every line of ASrc with its first "=" replaced by the separator.
+  void AddStdValues(const LineList& ASrc);
+  // Adds "name=value" per entry to ADest (not cleared first).
+  void ConvertToStdValues(LineList& ADest) const;
+
+  const std::u16string& NameValueSeparator() const { return FNameValueSeparator; }
+  void SetNameValueSeparator(std::u16string_view value);
+  bool UnfoldLines() const { return FUnfoldLines; }
+  void SetUnfoldLines(bool value) { FUnfoldLines = value; }
+  bool FoldLines() const { return FFoldLines; }
+  void SetFoldLines(bool value) { FFoldLines = value; }
+  int FoldLength() const { return FFoldLinesLength; }
+  void SetFoldLength(int value) { FFoldLinesLength = value; }
+  TQmHeaderQuotingType QuoteType() const { return FQuoteType; }
+
+ private:
+  struct LineInfo {
+    size_t Start;        // in FText
+    size_t Length;
+    ptrdiff_t Mark;      // index of the first separator mark, -1 when absent
+    bool Continuation;   // begins with a tab or blank
+    bool NameAscii;      // the name (text before the mark) is plain ASCII
+  };
+
+  LineInfo makeInfo(std::u16string_view line);
+  void refreshInfos();
+  void appendText(std::u16string_view line);
+  void compactIfWasteful();
+  std::u16string_view text(const LineInfo& info) const {
+    return std::u16string_view(FText).substr(info.Start, info.Length);
+  }
+  std::u16string_view nameOf(const LineInfo& info) const {
+    return text(info).substr(0, info.Mark < 0 ? 0 : static_cast<size_t>(info.Mark));
+  }
+  bool nameEquals(const LineInfo& info, std::u16string_view name, bool nameAscii) const;
+  std::vector<std::u16string> foldPieces(std::u16string_view AText) const;
+
+  std::u16string FNameValueSeparator = u": ";
+  bool FUnfoldLines = true;
+  bool FFoldLines = true;
+  int FFoldLinesLength = 78;
+  TQmHeaderQuotingType FQuoteType;
+
+  std::u16string FMark = u":";  // FNameValueSeparator without its trailing blanks
+  std::u16string FText;         // the text of every line, back to back (and some dead text)
+  size_t FLiveLength = 0;       // characters of FText that belong to lines
+  std::vector<LineInfo> FLines;
+};
+
+}  // namespace quillmark::message
