@@ -1,0 +1,207 @@
+#include "message/email_address.h"
+
+#include "common/text.h"
+
+namespace quillmark::message {
+namespace {
+
+constexpr size_t kNone = std::u16string::npos;
+
+bool nameNeedsQuotes(std::u16string_view name) {
+  for (const char16_t c : name) {
+    switch (c) {
+      case u'(': case u')': case u'<': case u'>': case u'@': case u',': case u';': case u':':
+      case u'\\': case u'"': case u'.': case u'[': case u']':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// The text without its comments (parenthesised parts outside quotes, nested ones included).
+std::u16string withoutComments(std::u16string_view text) {
+  std::u16string out;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\\' && i + 1 < text.size()) {
+      if (depth == 0) {
+        out += c;
+        out += text[i + 1];
+      }
+      ++i;
+      continue;
+    }
+    if (depth > 0) {
+      if (c == u'(') ++depth;
+      if (c == u')') --depth;
+      continue;
+    }
+    if (quoted) {
+      out += c;
+      if (c == u'"') quoted = false;
+      continue;
+    }
+    if (c == u'(') {
+      depth = 1;
+      continue;
+    }
+    if (c == u'"') quoted = true;
+    out += c;
+  }
+  return out;
+}
+
+// Position of ch outside double quotes, or kNone.
+size_t findUnquoted(std::u16string_view text, char16_t ch, size_t from = 0) {
+  bool quoted = false;
+  for (size_t i = from; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\\') {
+      ++i;
+      continue;
+    }
+    if (c == u'"') quoted = !quoted;
+    else if (!quoted && c == ch) return i;
+  }
+  return kNone;
+}
+
+// A display name without its enclosing quotes and escapes.
+std::u16string unquoteName(std::u16string_view name) {
+  name = common::TrimView(name);
+  if (name.size() < 2 || name.front() != u'"' || name.back() != u'"') return std::u16string(name);
+  std::u16string out;
+  for (size_t i = 1; i + 1 < name.size(); ++i) {
+    if (name[i] == u'\\' && i + 2 < name.size()) ++i;
+    out += name[i];
+  }
+  return out;
+}
+
+// The first quoted part of the text, unquoted; empty when there is none.
+std::u16string firstQuoted(std::u16string_view text) {
+  const size_t open = text.find(u'"');
+  if (open == kNone) return {};
+  std::u16string out;
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] == u'\\' && i + 1 < text.size()) {
+      out += text[++i];
+      continue;
+    }
+    if (text[i] == u'"') break;
+    out += text[i];
+  }
+  return common::Trim(out);
+}
+
+}  // namespace
+
+std::u16string TQmEMailAddressItem::Text() const {
+  if (FName.empty()) return FAddress;
+  std::u16string text;
+  if (nameNeedsQuotes(FName)) {
+    text += u'"';
+    for (const char16_t c : FName) {
+      if (c == u'"' || c == u'\\') text += u'\\';
+      text += c;
+    }
+    text += u'"';
+  } else {
+    text = FName;
+  }
+  text += u" <";
+  text += FAddress;
+  text += u'>';
+  return text;
+}
+
+void TQmEMailAddressItem::SetText(std::u16string_view AText) {
+  FName.clear();
+  FAddress.clear();
+  const std::u16string text = withoutComments(AText);
+  const size_t open = findUnquoted(text, u'<');
+  if (open != kNone) {
+    const size_t close = text.find(u'>', open + 1);
+    FAddress = common::Trim(std::u16string_view(text).substr(
+        open + 1, close == kNone ? kNone : close - open - 1));
+    FName = unquoteName(std::u16string_view(text).substr(0, open));
+    return;
+  }
+  const size_t at = findUnquoted(text, u'@');
+  if (at == kNone) {
+    // No address to be seen: a quoted part is a name, anything else the address.
+    if (text.find(u'"') != kNone)
+      FName = firstQuoted(text);
+    else
+      FAddress = common::Trim(text);
+    return;
+  }
+  size_t first = at;
+  while (first > 0 && text[first - 1] > u' ' && text[first - 1] != u'"') --first;
+  size_t last = at;
+  while (last + 1 < text.size() && text[last + 1] > u' ' && text[last + 1] != u'"') ++last;
+  FAddress = text.substr(first, last - first + 1);
+  std::u16string rest = text.substr(0, first) + text.substr(last + 1);
+  FName = rest.find(u'"') != kNone ? firstQuoted(rest) : common::Trim(rest);
+}
+
+std::u16string TQmEMailAddressList::EMailAddresses() const {
+  std::u16string text;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (i > 0) text += u", ";
+    text += FItems[i].Text();
+  }
+  return text;
+}
+
+void TQmEMailAddressList::SetEMailAddresses(std::u16string_view AList) {
+  Clear();
+  if (common::TrimView(AList).empty()) return;
+  if (AList.find_first_of(u":;(\", \t") == std::u16string_view::npos) {
+    Add().SetText(AList);
+    return;
+  }
+  auto addItem = [this](std::u16string_view text, bool droppable) {
+    TQmEMailAddressItem& item = Add();
+    item.SetText(common::TrimLeft(text));
+    if (droppable) {
+      const std::u16string normalised = item.Text();
+      if (normalised.empty() || normalised == u"<>") FItems.pop_back();
+    }
+  };
+  size_t itemStart = 0;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < AList.size(); ++i) {
+    const char16_t c = AList[i];
+    if (c == u'\\') {
+      ++i;
+      continue;
+    }
+    if (quoted) {
+      if (c == u'"') quoted = false;
+      continue;
+    }
+    if (c == u'"') {
+      quoted = true;
+    } else if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (depth > 0) --depth;
+    } else if (depth == 0) {
+      if (c == u':') {
+        itemStart = i + 1;  // a group name goes
+      } else if (c == u',' || c == u';') {
+        addItem(AList.substr(itemStart, i - itemStart), c == u',');
+        itemStart = i + 1;
+      }
+    }
+  }
+  if (itemStart <= AList.size()) addItem(AList.substr(itemStart), true);
+}
+
+}  // namespace quillmark::message

@@ -1,0 +1,133 @@
+#include "message/encoded_word.h"
+
+#include <optional>
+
+#include "common/text.h"
+
+namespace quillmark::message {
+namespace {
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+int hexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+TQmBytes decodeQ(std::u16string_view payload) {
+  TQmBytes bytes;
+  bytes.reserve(payload.size());
+  for (size_t i = 0; i < payload.size(); ++i) {
+    const char16_t c = payload[i];
+    if (c == u'_') {
+      bytes.push_back(32);
+    } else if (c == u'=' && i + 2 < payload.size()) {
+      const int high = hexValue(payload[i + 1]);
+      const int low = hexValue(payload[i + 2]);
+      bytes.push_back(high < 0 || low < 0 ? 32 : static_cast<uint8_t>(high * 16 + low));
+      i += 2;
+    } else {
+      bytes.push_back(static_cast<uint8_t>(c));
+    }
+  }
+  return bytes;
+}
+
+int base64Value(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return c - u'A';
+  if (c >= u'a' && c <= u'z') return c - u'a' + 26;
+  if (c >= u'0' && c <= u'9') return c - u'0' + 52;
+  if (c == u'+') return 62;
+  if (c == u'/') return 63;
+  return 0;  // outside the alphabet: counts as 0
+}
+
+// Whole groups of four; a trailing part shorter than four is ignored; a group ending in "="
+// ends the decoding.
+TQmBytes decodeB(std::u16string_view payload) {
+  TQmBytes bytes;
+  bytes.reserve(payload.size() / 4 * 3);
+  for (size_t i = 0; i + 4 <= payload.size(); i += 4) {
+    const int v0 = base64Value(payload[i]);
+    const int v1 = base64Value(payload[i + 1]);
+    const int v2 = base64Value(payload[i + 2]);
+    const int v3 = base64Value(payload[i + 3]);
+    bytes.push_back(static_cast<uint8_t>((v0 << 2) | (v1 >> 4)));
+    if (payload[i + 3] == u'=') {
+      if (payload[i + 2] != u'=') bytes.push_back(static_cast<uint8_t>(((v1 & 15) << 4) | (v2 >> 2)));
+      break;
+    }
+    bytes.push_back(static_cast<uint8_t>(((v1 & 15) << 4) | (v2 >> 2)));
+    bytes.push_back(static_cast<uint8_t>(((v2 & 3) << 6) | v3));
+  }
+  return bytes;
+}
+
+std::optional<TQmBytes> payloadBytes(std::u16string_view encoding, std::u16string_view payload) {
+  if (encoding.size() != 1) return std::nullopt;
+  switch (encoding[0]) {
+    case u'Q':
+    case u'q':
+      return decodeQ(payload);
+    case u'B':
+    case u'b':
+      return decodeB(payload);
+    case u'8':
+      return Shared8BitEncoding().GetBytes(payload);
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::u16string DecodeEncodedWords(std::u16string_view value, const TQmHeaderCoderList& coders) {
+  std::u16string result(value);
+  if (value.find(u"=?") == std::u16string_view::npos) return result;
+  constexpr size_t kNone = std::u16string::npos;
+  size_t previousWordEnd = kNone;  // just after the last decoded word
+  size_t pos = 0;
+  while (pos < result.size()) {
+    while (pos < result.size() && isBlank(result[pos])) ++pos;
+    size_t tokenEnd = pos;
+    while (tokenEnd < result.size() && !isBlank(result[tokenEnd])) ++tokenEnd;
+    const std::u16string_view token = std::u16string_view(result).substr(pos, tokenEnd - pos);
+
+    const size_t start = token.find(u"=?");
+    const size_t charsetEnd = start == kNone ? kNone : token.find(u'?', start + 2);
+    const size_t encodingEnd = charsetEnd == kNone ? kNone : token.find(u'?', charsetEnd + 1);
+    const size_t payloadEnd = encodingEnd == kNone ? kNone : token.find(u"?=", encodingEnd + 1);
+    if (payloadEnd == kNone) {  // no (complete) encoded word in this token
+      pos = tokenEnd;
+      continue;
+    }
+    const size_t wordStart = pos + start;
+    const size_t wordEnd = pos + payloadEnd + 2;
+    const std::u16string_view charset = token.substr(start + 2, charsetEnd - start - 2);
+    const std::u16string_view encoding = token.substr(charsetEnd + 1, encodingEnd - charsetEnd - 1);
+    const std::u16string_view payload = token.substr(encodingEnd + 1, payloadEnd - encodingEnd - 1);
+
+    const std::optional<TQmBytes> bytes = payloadBytes(encoding, payload);
+    const TQmHeaderCoderClass coder = bytes ? coders.ByCharSet(charset) : nullptr;
+    if (!coder) {  // left as it is; the scan goes on after it
+      pos = wordEnd;
+      continue;
+    }
+    const std::u16string decoded = coder->Decode(charset, *bytes);
+    size_t replaceStart = wordStart;
+    if (previousWordEnd != kNone && previousWordEnd <= wordStart) {
+      bool onlyBlanks = true;
+      for (size_t i = previousWordEnd; i < wordStart && onlyBlanks; ++i)
+        onlyBlanks = isBlank(result[i]);
+      if (onlyBlanks) replaceStart = previousWordEnd;
+    }
+    result.replace(replaceStart, wordEnd - replaceStart, decoded);
+    pos = replaceStart + decoded.size();
+    previousWordEnd = pos;
+  }
+  return result;
+}
+
+}  // namespace quillmark::message

@@ -1,0 +1,327 @@
+#include "message/header_coder.h"
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "common/text.h"
+
+namespace quillmark::message {
+namespace {
+
+bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() &&
+         common::SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+using Converter = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
+
+// ICU's converter for a charset name, or none. Only printable ASCII names are asked: ICU takes
+// an empty name for the process's default converter.
+Converter openConverter(std::u16string_view charSet) {
+  if (charSet.empty() || charSet.size() > 64) return Converter(nullptr, &ucnv_close);
+  std::string name;
+  for (const char16_t c : charSet) {
+    if (c <= u' ' || c > u'~') return Converter(nullptr, &ucnv_close);
+    name += static_cast<char>(c);
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(name.c_str(), &status);
+  if (U_FAILURE(status)) converter = nullptr;
+  return Converter(converter, &ucnv_close);
+}
+
+// The bytes through the converter; the empty text on any failure.
+std::u16string decodeWith(UConverter* converter, const TQmBytes& bytes) {
+  if (bytes.empty()) return {};
+  const char* source = reinterpret_cast<const char*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  std::u16string text(bytes.size() * 2 + 2, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t written = ucnv_toUChars(converter, text.data(), static_cast<int32_t>(text.size()),
+                                  source, length, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    text.assign(static_cast<size_t>(written) + 1, u'\0');
+    status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    written = ucnv_toUChars(converter, text.data(), static_cast<int32_t>(text.size()), source,
+                            length, &status);
+  }
+  if (U_FAILURE(status)) return {};
+  text.resize(static_cast<size_t>(written));
+  return text;
+}
+
+TQmBytes encodeWith(UConverter* converter, std::u16string_view text) {
+  if (text.empty()) return {};
+  const auto length = static_cast<int32_t>(text.size());
+  TQmBytes bytes(text.size() * 4 + 8);
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t written = ucnv_fromUChars(converter, reinterpret_cast<char*>(bytes.data()),
+                                    static_cast<int32_t>(bytes.size()), text.data(), length,
+                                    &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    bytes.assign(static_cast<size_t>(written) + 1, 0);
+    status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    written = ucnv_fromUChars(converter, reinterpret_cast<char*>(bytes.data()),
+                              static_cast<int32_t>(bytes.size()), text.data(), length, &status);
+  }
+  if (U_FAILURE(status)) return {};
+  bytes.resize(static_cast<size_t>(written));
+  return bytes;
+}
+
+// Strict UTF-8: overlong forms, surrogates, values beyond U+10FFFF and cut sequences fail.
+std::optional<std::u16string> decodeUtf8(const TQmBytes& bytes) {
+  std::u16string text;
+  text.reserve(bytes.size());
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t b = bytes[i];
+    if (b < 0x80) {
+      text += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    size_t extra;
+    uint32_t code;
+    uint32_t minimum;
+    if ((b & 0xE0) == 0xC0) {
+      extra = 1, code = b & 0x1F, minimum = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2, code = b & 0x0F, minimum = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3, code = b & 0x07, minimum = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + extra >= n) return std::nullopt;  // cut short
+    for (size_t k = 1; k <= extra; ++k) {
+      const uint8_t c = bytes[i + k];
+      if ((c & 0xC0) != 0x80) return std::nullopt;
+      code = (code << 6) | (c & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return std::nullopt;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      text += static_cast<char16_t>(0xD800 + (code >> 10));
+      text += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    } else {
+      text += static_cast<char16_t>(code);
+    }
+    i += extra + 1;
+  }
+  return text;
+}
+
+TQmBytes encodeUtf8(std::u16string_view text) {
+  TQmBytes bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t code = text[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      bytes.push_back(static_cast<uint8_t>(code));
+    } else if (code < 0x800) {
+      bytes.push_back(static_cast<uint8_t>(0xC0 | (code >> 6)));
+      bytes.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      bytes.push_back(static_cast<uint8_t>(0xE0 | (code >> 12)));
+      bytes.push_back(static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F)));
+      bytes.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
+    } else {
+      bytes.push_back(static_cast<uint8_t>(0xF0 | (code >> 18)));
+      bytes.push_back(static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F)));
+      bytes.push_back(static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F)));
+      bytes.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
+    }
+  }
+  return bytes;
+}
+
+bool isUtf7(std::u16string_view charSet) { return common::SameTextIgnoringCase(charSet, u"UTF-7"); }
+
+// UTF-7 through ICU, stopping at the first invalid sequence.
+Converter openUtf7() {
+  Converter converter = openConverter(u"UTF-7");
+  if (converter) {
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                          &status);
+  }
+  return converter;
+}
+
+}  // namespace
+
+void jisToShiftJis(uint8_t j1, uint8_t j2, uint8_t& s1, uint8_t& s2) {
+  s1 = static_cast<uint8_t>(((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0));
+  if (j1 & 1)
+    s2 = static_cast<uint8_t>(j2 + (j2 <= 0x5F ? 0x1F : 0x20));
+  else
+    s2 = static_cast<uint8_t>(j2 + 0x7E);
+}
+
+std::u16string TQmHeaderCoderPlain::Decode(std::u16string_view, const TQmBytes& AData) const {
+  return Shared8BitEncoding().GetString(AData.data(), AData.size());
+}
+
+TQmBytes TQmHeaderCoderPlain::Encode(std::u16string_view, std::u16string_view AData) const {
+  return Shared8BitEncoding().GetBytes(AData);
+}
+
+bool TQmHeaderCoderPlain::CanHandle(std::u16string_view ACharSet) const {
+  return (startsWithIgnoringCase(ACharSet, u"ISO") &&
+          !common::SameTextIgnoringCase(ACharSet, u"ISO-2022-JP")) ||
+         startsWithIgnoringCase(ACharSet, u"WINDOWS") ||
+         startsWithIgnoringCase(ACharSet, u"KOI8") ||
+         startsWithIgnoringCase(ACharSet, u"GB2312") ||
+         common::SameTextIgnoringCase(ACharSet, u"US-ASCII");
+}
+
+std::u16string TQmHeaderCoder2022JP::Decode(std::u16string_view, const TQmBytes& AData) const {
+  constexpr uint8_t kEsc = 0x1B;
+  std::u16string text;
+  const size_t n = AData.size();
+  bool twoByte = false;
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t b = AData[i];
+    if (b == kEsc) {
+      if (i + 2 < n) {
+        if (AData[i + 1] == '$' && AData[i + 2] == 'B')
+          twoByte = true;
+        else if (AData[i + 1] == '(' && AData[i + 2] == 'B')
+          twoByte = false;
+        i += 3;  // any other escape of three bytes is skipped as it is
+      } else {
+        ++i;  // an escape cut short goes alone
+      }
+      continue;
+    }
+    if (!twoByte) {
+      text += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    if (i + 1 >= n) break;  // a single byte left over
+    uint8_t s1 = 0;
+    uint8_t s2 = 0;
+    jisToShiftJis(b, AData[i + 1], s1, s2);
+    text += static_cast<char16_t>(s1);
+    text += static_cast<char16_t>(s2);
+    i += 2;
+  }
+  return text;
+}
+
+TQmBytes TQmHeaderCoder2022JP::Encode(std::u16string_view, std::u16string_view AData) const {
+  // The reverse of Decode: characters standing for Shift_JIS byte pairs go back to JIS X 0208
+  // between ESC $ B and ESC ( B; everything else is one byte per character.
+  TQmBytes bytes;
+  bool twoByte = false;
+  auto isLead = [](char16_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); };
+  auto isTrail = [](char16_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; };
+  for (size_t i = 0; i < AData.size(); ++i) {
+    const char16_t c = AData[i];
+    if (isLead(c) && i + 1 < AData.size() && isTrail(AData[i + 1])) {
+      if (!twoByte) bytes.insert(bytes.end(), {0x1B, '$', 'B'});
+      twoByte = true;
+      const unsigned s1 = c;
+      const unsigned s2 = AData[++i];
+      unsigned j1 = (s1 - (s1 <= 0x9F ? 0x70 : 0xB0)) * 2;
+      unsigned j2;
+      if (s2 < 0x9F) {
+        --j1;
+        j2 = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
+      } else {
+        j2 = s2 - 0x7E;
+      }
+      bytes.push_back(static_cast<uint8_t>(j1));
+      bytes.push_back(static_cast<uint8_t>(j2));
+      continue;
+    }
+    if (twoByte) bytes.insert(bytes.end(), {0x1B, '(', 'B'});
+    twoByte = false;
+    bytes.push_back(c < 0x100 ? static_cast<uint8_t>(c) : uint8_t{'?'});
+  }
+  if (twoByte) bytes.insert(bytes.end(), {0x1B, '(', 'B'});
+  return bytes;
+}
+
+bool TQmHeaderCoder2022JP::CanHandle(std::u16string_view ACharSet) const {
+  return common::SameTextIgnoringCase(ACharSet, u"ISO-2022-JP");
+}
+
+std::u16string TQmHeaderCoderUTF::Decode(std::u16string_view ACharSet,
+                                         const TQmBytes& AData) const {
+  if (!isUtf7(ACharSet)) return decodeUtf8(AData).value_or(std::u16string());
+  const Converter converter = openUtf7();
+  return converter ? decodeWith(converter.get(), AData) : std::u16string();
+}
+
+TQmBytes TQmHeaderCoderUTF::Encode(std::u16string_view ACharSet, std::u16string_view AData) const {
+  if (!isUtf7(ACharSet)) return encodeUtf8(AData);
+  const Converter converter = openUtf7();
+  return converter ? encodeWith(converter.get(), AData) : TQmBytes();
+}
+
+bool TQmHeaderCoderUTF::CanHandle(std::u16string_view ACharSet) const {
+  return isUtf7(ACharSet) || common::SameTextIgnoringCase(ACharSet, u"UTF-8");
+}
+
+std::u16string TQmHeaderCoderCodePage::Decode(std::u16string_view ACharSet,
+                                              const TQmBytes& AData) const {
+  const Converter converter = openConverter(ACharSet);
+  return converter ? decodeWith(converter.get(), AData) : std::u16string();
+}
+
+TQmBytes TQmHeaderCoderCodePage::Encode(std::u16string_view ACharSet,
+                                        std::u16string_view AData) const {
+  const Converter converter = openConverter(ACharSet);
+  return converter ? encodeWith(converter.get(), AData) : TQmBytes();
+}
+
+bool TQmHeaderCoderCodePage::CanHandle(std::u16string_view ACharSet) const {
+  return openConverter(ACharSet) != nullptr;
+}
+
+void TQmHeaderCoderList::AddHeaderCoder(TQmHeaderCoderClass ACoder) {
+  if (std::find(FCoders.begin(), FCoders.end(), ACoder) == FCoders.end())
+    FCoders.push_back(ACoder);
+}
+
+TQmHeaderCoderClass TQmHeaderCoderList::ByCharSet(std::u16string_view ACharSet) const {
+  for (auto it = FCoders.rbegin(); it != FCoders.rend(); ++it)
+    if ((*it)->CanHandle(ACharSet)) return *it;
+  return nullptr;
+}
+
+const TQmHeaderCoderList& HeaderCoderList() {
+  static const TQmHeaderCoderList list = [] {
+    static const TQmHeaderCoderCodePage codePage;
+    static const TQmHeaderCoderUTF utf;
+    static const TQmHeaderCoder2022JP iso2022jp;
+    static const TQmHeaderCoderPlain plain;
+    TQmHeaderCoderList coders;
+    coders.AddHeaderCoder(&codePage);
+    coders.AddHeaderCoder(&utf);
+    coders.AddHeaderCoder(&iso2022jp);
+    coders.AddHeaderCoder(&plain);
+    return coders;
+  }();
+  return list;
+}
+
+}  // namespace quillmark::message

@@ -1,0 +1,102 @@
+#include "message/message.h"
+
+#include "common/exceptions.h"
+#include "common/text_convert.h"
+#include "message/message_client.h"
+#include "message/read_file_exclusive_stream.h"
+
+namespace quillmark::message {
+
+TQmMessage::TQmMessage(const platform::Services& services) : FServices(services) {
+  FBody.emplace();
+  FRecipients.emplace();
+  FBccList.emplace();
+  FCcList.emplace();
+  FMessageParts.emplace();
+  FNewsGroups.emplace();
+  FHeaders.emplace(QuoteRFC822);
+  FFromList.emplace();
+  FReplyTo.emplace();
+  FSender.emplace();
+  FExtraHeaders.emplace(QuoteRFC822);
+  FReceiptRecipient.emplace();
+  FNoDecode = false;
+  FMIMEBoundary.emplace();
+  FLastGeneratedHeaders.emplace(QuoteRFC822);
+  Clear();
+  SetEncoding(meDefault);
+}
+
+void TQmMessage::InitializeISO(char16_t& VHeaderEncoding, std::u16string& VCharSet) {
+  if (FOnInitializeISO) FOnInitializeISO(VHeaderEncoding, VCharSet);
+}
+
+void TQmMessage::Clear() {
+  ClearHeader();
+  ClearBody();
+}
+
+void TQmMessage::ClearBody() {
+  FMessageParts->Clear();
+  FBody->Clear();
+}
+
+void TQmMessage::ClearHeader() {
+  FCcList->Clear();
+  FBccList->Clear();
+  FDate = 0;
+  FFromList->Clear();
+  FNewsGroups->Clear();
+  FOrganization.clear();
+  FReferences.clear();
+  FReplyTo->Clear();
+  FSubject.clear();
+  FRecipients->Clear();
+  FPriority = mpNormal;
+  FReceiptRecipient->SetText(u"");
+  FContentType.clear();
+  FCharSet.clear();
+  FContentTransferEncoding.clear();
+  FContentDisposition.clear();
+  FSender->SetText(u"");
+  FHeaders->Clear();
+  FExtraHeaders->Clear();
+  FMIMEBoundary->Clear();
+  FFlags = 0;
+  SetMsgId(u"");
+  FUID.clear();
+  FLastGeneratedHeaders->Clear();
+  FEncoding = meDefault;
+  FConvertPreamble = true;
+  FSavingToFile = false;
+  FIsMsgSinglePartMime = false;
+}
+
+void TQmMessage::SetMsgId(std::u16string_view value) { FMsgId = EnsureMessageIdBrackets(value); }
+
+void TQmMessage::SetEncoding(TQmMessageEncoding value) {
+  FEncoding = value;
+  if (value == meMIME) FMessageParts->SetAttachmentEncoding(u"MIME");
+  if (value == mePlainText) FMessageParts->SetAttachmentEncoding(u"UUE");
+}
+
+void TQmMessage::LoadFromFile(const std::u16string& AFileName, bool AHeadersOnly) {
+  rejectBodyReading(AHeadersOnly);
+  // A folder is no file. Neither is a FIFO, socket or device: opening one could wait forever.
+  // A name whose attributes cannot be read for another reason (a folder on the way that may
+  // not be searched) goes on to the open, which reports why.
+  const platform::FileStatus status = FServices.Files.Status(common::PathToBytes(AFileName), true);
+  if (status.Kind != platform::FileKind::Regular && status.Kind != platform::FileKind::Unreadable)
+    throw common::EQmMessageCannotLoad(u"Cannot load message from file " + AFileName);
+  TQmReadFileExclusiveStream stream(FServices.Files, AFileName);
+  LoadFromStream(stream, AHeadersOnly);
+}
+
+void TQmMessage::LoadFromStream(TQmStream& AStream, bool AHeadersOnly) {
+  rejectBodyReading(AHeadersOnly);
+  Clear();
+  TQmMessageClient client;
+  client.ProcessMessage(*this, AStream, AHeadersOnly);
+}
+
+}  // namespace quillmark::message

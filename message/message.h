@@ -1,0 +1,163 @@
+// TQmMessage: one e-mail message as far as this system reads it — the header block of a message
+// file in Headers, and the standard header fields interpreted from it.
+//
+// LoadFromFile tests that the name is an existing regular file (following links), opens it as a
+// TQmReadFileExclusiveStream and loads it with LoadFromStream, which clears the message and
+// reads the lines up to the first empty line, a line ".", or the end of the file into Headers,
+// then interprets them (ProcessHeaders). Only the chunk of the file that holds the end of the
+// header block is read. The file is closed before LoadFromFile returns, on failure too.
+//
+// The body is never read: loading with AHeadersOnly false is refused with EQmException
+// "Reading a message body is not supported." before anything else happens.
+//
+// Failures: EQmMessageCannotLoad "Cannot load message from file %s" (name as passed) when the
+// name is not an existing regular file — missing, a folder, or a FIFO, socket or device, which
+// could hang the reader or is no message anyway; EFOpenError when the file cannot be opened;
+// EQmReadLnMaxLineLengthExceeded for a line over 16384 bytes; EQmFailedToRetreiveTimeZoneInfo
+// when a parsable Date meets an unreadable local time zone.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/date_time.h"
+#include "message/email_address.h"
+#include "message/header_list.h"
+#include "message/header_value.h"
+#include "message/line_list.h"
+#include "message/mime_boundary.h"
+#include "message/stream.h"
+#include "platform/services.h"
+
+namespace quillmark::message {
+
+enum TQmMessageEncoding { meDefault = 0, meMIME = 1, mePlainText = 2 };
+enum TQmMessageFlags { mfAnswered = 0, mfFlagged, mfDeleted, mfDraft, mfSeen, mfRecent };
+using TQmMessageFlagsSet = unsigned;  // bit (1 << flag) per TQmMessageFlags member
+
+// The body parts of a message. This system never fills them; they carry the attachment
+// encoding name that the message's encoding selects ("MIME" or "UUE").
+class TQmMessageParts {
+ public:
+  int Count() const { return 0; }
+  void Clear() {}
+  const std::u16string& AttachmentEncoding() const { return FAttachmentEncoding; }
+  void SetAttachmentEncoding(std::u16string_view value) { FAttachmentEncoding = value; }
+
+ private:
+  std::u16string FAttachmentEncoding;
+};
+
+class TQmMessage;
+using TQmInitializeIsoEvent = std::function<void(char16_t& VHeaderEncoding, std::u16string& VCharSet)>;
+using TQmCreateAttachmentEvent = std::function<void(const TQmMessage& AMsg)>;
+
+class TQmMessage {
+ public:
+  explicit TQmMessage(const platform::Services& services = platform::SystemServices());
+  TQmMessage(const TQmMessage&) = delete;
+  TQmMessage& operator=(const TQmMessage&) = delete;
+  virtual ~TQmMessage() = default;
+
+  // The hook for character-set initialisation: asks OnInitializeISO when one is set.
+  virtual void InitializeISO(char16_t& VHeaderEncoding, std::u16string& VCharSet);
+  // ClearHeader, then ClearBody.
+  virtual void Clear();
+  void ClearHeader();
+  void ClearBody();
+
+  void LoadFromFile(const std::u16string& AFileName, bool AHeadersOnly);
+  // Reads from the stream's current position.
+  void LoadFromStream(TQmStream& AStream, bool AHeadersOnly);
+  // Fills the header fields from Headers, which it never changes.
+  void ProcessHeaders();
+
+  TQmHeaderList& Headers() { return *FHeaders; }
+  const TQmHeaderList& Headers() const { return *FHeaders; }
+  TQmHeaderList& ExtraHeaders() { return *FExtraHeaders; }
+  TQmHeaderList& LastGeneratedHeaders() { return *FLastGeneratedHeaders; }
+  TQmStringList& Body() { return *FBody; }
+  TQmMessageParts& MessageParts() { return *FMessageParts; }
+
+  const std::u16string& ContentType() const { return FContentType; }
+  const std::u16string& CharSet() const { return FCharSet; }
+  const std::u16string& ContentTransferEncoding() const { return FContentTransferEncoding; }
+  const std::u16string& ContentDisposition() const { return FContentDisposition; }
+  const std::u16string& Subject() const { return FSubject; }
+  const TQmEMailAddressList& FromList() const { return *FFromList; }
+  const std::u16string& MsgId() const { return FMsgId; }
+  // Stores the id with EnsureMessageIdBrackets.
+  void SetMsgId(std::u16string_view value);
+  const TQmStringList& NewsGroups() const { return *FNewsGroups; }
+  const TQmEMailAddressList& Recipients() const { return *FRecipients; }
+  const TQmEMailAddressList& CcList() const { return *FCcList; }
+  const TQmEMailAddressList& BccList() const { return *FBccList; }
+  const std::u16string& Organization() const { return FOrganization; }
+  const TQmEMailAddressItem& ReceiptRecipient() const { return *FReceiptRecipient; }
+  const std::u16string& References() const { return FReferences; }
+  const TQmEMailAddressList& ReplyTo() const { return *FReplyTo; }
+  common::TDateTime Date() const { return FDate; }
+  const TQmEMailAddressItem& Sender() const { return *FSender; }
+  TQmMessagePriority Priority() const { return FPriority; }
+  const TQmMIMEBoundary& MIMEBoundary() const { return *FMIMEBoundary; }
+  TQmMessageEncoding Encoding() const { return FEncoding; }
+  // Also selects the attachment encoding of the parts: "MIME" or "UUE".
+  void SetEncoding(TQmMessageEncoding value);
+  TQmMessageFlagsSet Flags() const { return FFlags; }
+  const std::u16string& InReplyTo() const { return FInReplyTo; }
+  const std::u16string& UID() const { return FUID; }
+  bool NoDecode() const { return FNoDecode; }
+  bool ConvertPreamble() const { return FConvertPreamble; }
+  void SetOnInitializeISO(TQmInitializeIsoEvent handler) { FOnInitializeISO = std::move(handler); }
+
+  const platform::Services& Services() const { return FServices; }
+
+ private:
+  const platform::Services FServices;
+
+  // The fields, in their declaration order. The owned sub-objects are created in the
+  // constructor in their own order (see there), hence std::optional.
+  std::u16string FAttachmentTempDirectory;
+  std::optional<TQmEMailAddressList> FBccList;
+  std::optional<TQmStringList> FBody;
+  std::u16string FCharSet;
+  std::optional<TQmEMailAddressList> FCcList;
+  std::u16string FContentType;
+  std::u16string FContentTransferEncoding;
+  std::u16string FContentDisposition;
+  common::TDateTime FDate = 0;
+  bool FIsEncoded = false;
+  std::optional<TQmHeaderList> FExtraHeaders;
+  TQmMessageEncoding FEncoding = meDefault;
+  TQmMessageFlagsSet FFlags = 0;
+  std::optional<TQmEMailAddressList> FFromList;
+  std::optional<TQmHeaderList> FHeaders;
+  std::optional<TQmMessageParts> FMessageParts;
+  std::optional<TQmMIMEBoundary> FMIMEBoundary;
+  std::u16string FMsgId;
+  std::optional<TQmStringList> FNewsGroups;
+  bool FNoEncode = false;
+  bool FNoDecode = false;
+  TQmInitializeIsoEvent FOnInitializeISO;
+  std::u16string FOrganization;
+  TQmMessagePriority FPriority = mpNormal;
+  std::u16string FSubject;
+  std::optional<TQmEMailAddressItem> FReceiptRecipient;
+  std::optional<TQmEMailAddressList> FRecipients;
+  std::u16string FReferences;
+  std::u16string FInReplyTo;
+  std::optional<TQmEMailAddressList> FReplyTo;
+  std::optional<TQmEMailAddressItem> FSender;
+  std::u16string FUID;
+  std::u16string FXProgram;
+  TQmCreateAttachmentEvent FOnCreateAttachment;
+  std::optional<TQmHeaderList> FLastGeneratedHeaders;
+  bool FConvertPreamble = true;
+  bool FSavingToFile = false;
+  bool FIsMsgSinglePartMime = false;
+  bool FExceptionOnBlockedAttachments = false;
+};
+
+}  // namespace quillmark::message

@@ -1,0 +1,49 @@
+// TQmMessageClient: reads a message through a line source. A plain reader: of a mail client it
+// keeps only the line source slot and the reading operations.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "message/io_handler.h"
+#include "message/stream.h"
+
+namespace quillmark::message {
+
+class TQmMessage;
+
+class TQmMessageClient {
+ public:
+  TQmMessageClient() = default;
+  TQmMessageClient(const TQmMessageClient&) = delete;
+  TQmMessageClient& operator=(const TQmMessageClient&) = delete;
+
+  // Reads one message from the stream through a TQmIOHandlerStreamMsg that lives for this call
+  // and leaves the stream alone.
+  void ProcessMessage(TQmMessage& AMsg, TQmStream& AStream, bool AHeaderOnly);
+  // Reads one message from the line source already attached; nothing without one.
+  void ProcessMessage(TQmMessage& AMsg, bool AHeaderOnly);
+  // Opens the file as a TQmReadFileExclusiveStream (no existence test first) and reads it.
+  void ProcessMessage(TQmMessage& AMsg, const std::u16string& AFilename, bool AHeaderOnly);
+
+  // The header loop: appends every line up to the one that ends the block to AMsg's Headers,
+  // interprets them, and gives that line. Without AAltTerm the block ends at an empty line or
+  // the end-of-message line.
+  std::u16string ReadHeaderBlock(TQmMessage& AMsg, std::u16string_view AAltTerm = {});
+
+  TQmIOHandler* IOHandler() const { return FIOHandler; }
+  // Attaches a line source the caller keeps (null detaches).
+  void SetIOHandler(TQmIOHandler* AHandler) { FIOHandler = AHandler; }
+  int MsgLineLength() const { return FMsgLineLength; }
+  const std::u16string& MsgLineFold() const { return FMsgLineFold; }
+
+ private:
+  TQmIOHandler* FIOHandler = nullptr;
+  int FMsgLineLength = 79;           // used only when writing
+  std::u16string FMsgLineFold = u"\t";  // used only when writing
+};
+
+// Throws EQmException "Reading a message body is not supported." unless AHeaderOnly.
+void rejectBodyReading(bool AHeaderOnly);
+
+}  // namespace quillmark::message

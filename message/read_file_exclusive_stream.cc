@@ -1,0 +1,29 @@
+#include "message/read_file_exclusive_stream.h"
+
+#include "common/exceptions.h"
+#include "common/system_error.h"
+#include "common/text_convert.h"
+
+namespace quillmark::message {
+
+TQmReadFileExclusiveStream::TQmReadFileExclusiveStream(const platform::FileSystem& files,
+                                                       const std::u16string& AFileName) {
+  int error = 0;
+  FFile = files.OpenForReading(common::PathToBytes(AFileName), error);
+  if (!FFile) {
+    std::u16string absolute;
+    if (common::MakeAbsolutePath(AFileName, files, absolute) != 0) absolute = AFileName;
+    throw common::EFOpenError(u"ファイル " + absolute + u" は開けません。 " +
+                              common::SystemErrorText(error) + u" ");
+  }
+  FSize = FFile->Size();
+}
+
+int64_t TQmReadFileExclusiveStream::Read(void* buffer, size_t count) {
+  const int64_t n = FFile->Read(buffer, count);
+  if (n <= 0) return 0;
+  FPosition += n;
+  return n;
+}
+
+}  // namespace quillmark::message
