@@ -1,0 +1,71 @@
+#include "app/command_line.h"
+
+#include <cstring>
+
+#include "common/text.h"
+#include "common/text_convert.h"
+
+namespace quillmark::app {
+namespace {
+
+bool isSwitchChar(char16_t c) { return c == u'-' || c == u'/'; }
+
+char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
+
+bool sameAsciiLettersIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+ProgramArguments ArgumentsFromArgv(int argc, const char* const* argv) {
+  ProgramArguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    // The shell can pass an empty argument (""); the rules that follow assume none is empty.
+    if (argv[i][0] == '\0') continue;
+    arguments.push_back(common::TextFromUtf8(std::string_view(argv[i], std::strlen(argv[i]))));
+  }
+  return arguments;
+}
+
+bool FindSwitch(const ProgramArguments& arguments, std::u16string_view name,
+                std::u16string_view switchChars, bool ignoreCase) {
+  for (const std::u16string& argument : arguments) {
+    if (argument.empty()) continue;
+    if (!switchChars.empty() && switchChars.find(argument.front()) == std::u16string_view::npos)
+      continue;
+    const std::u16string_view rest = std::u16string_view(argument).substr(1);
+    if (ignoreCase ? common::SameTextIgnoringCase(rest, name) : rest == name) return true;
+  }
+  return false;
+}
+
+bool FindSwitchValue(const ProgramArguments& arguments, std::u16string_view name,
+                     std::u16string& value, bool ignoreCase, SwitchValueForms forms) {
+  value.clear();
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::u16string_view argument = arguments[i];
+    if (argument.empty() || !isSwitchChar(argument.front())) continue;
+    const std::u16string_view candidate = argument.substr(1, name.size());
+    if (!(ignoreCase ? sameAsciiLettersIgnoringCase(candidate, name) : candidate == name))
+      continue;
+    if (argument.size() > 1 + name.size()) {
+      if ((forms & Appended) == 0) continue;
+      std::u16string_view rest = argument.substr(1 + name.size());
+      if (rest.front() == u':') rest.remove_prefix(1);
+      value.assign(rest);
+      return true;
+    }
+    // The switch alone: its value, if any, is the next argument, unless that is a switch too.
+    if ((forms & NextArgument) != 0 && i + 1 < arguments.size() && !arguments[i + 1].empty() &&
+        !isSwitchChar(arguments[i + 1].front()))
+      value = arguments[i + 1];
+    return true;
+  }
+  return false;
+}
+
+}  // namespace quillmark::app

@@ -1,0 +1,43 @@
+// The program's arguments and the two switch look-ups the window's start-up uses.
+//
+// The arguments are those after the program path, as the shell split them and after the window
+// toolkit has taken out its own options. The look-ups keep their historical rules exactly,
+// quirks included: FindSwitch compares by the locale's case-insensitive comparison, while
+// FindSwitchValue folds only the letters A-Z, and a next argument that begins with "-" or "/"
+// never counts as a value (so "/errorlog /var/log/x" names no log on Linux; "/errorlog:/var/log/x"
+// does).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmark::app {
+
+// The arguments after the program path, in order; none of them is the program path.
+using ProgramArguments = std::vector<std::u16string>;
+
+// Decodes argv[1..argc-1] from the operating system's bytes. Bytes that are not UTF-8 survive
+// as escapes, so a file name given on the command line reaches the run unchanged.
+ProgramArguments ArgumentsFromArgv(int argc, const char* const* argv);
+
+// Is there an argument that, after its first character, equals name? With switchChars not
+// empty that first character must be one of them. ignoreCase compares by the user locale's
+// case-insensitive comparison.
+bool FindSwitch(const ProgramArguments& arguments, std::u16string_view name,
+                std::u16string_view switchChars, bool ignoreCase);
+
+// Where FindSwitchValue may find a switch's value.
+enum SwitchValueForm : unsigned {
+  NextArgument = 1u << 0,  // "/name value"
+  Appended = 1u << 1,      // "/namevalue" or "/name:value"
+};
+using SwitchValueForms = unsigned;
+
+// Finds the first argument that is the switch name after "-" or "/" (ignoreCase folds only
+// A-Z/a-z) and takes its value in one of the allowed forms. True when the switch was found,
+// also when it brought no value; value is empty then, and when nothing was found.
+bool FindSwitchValue(const ProgramArguments& arguments, std::u16string_view name,
+                     std::u16string& value, bool ignoreCase, SwitchValueForms forms);
+
+}  // namespace quillmark::app

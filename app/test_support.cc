@@ -1,0 +1,92 @@
+#include "app/test_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+#include "app/form_main.h"
+#include "app/worker_thread.h"
+
+namespace quillmark::app::testing {
+
+void RecordingBoxes::record(Kind kind, const QString& text) {
+  All.push_back({kind, text, QThread::currentThread() == qApp->thread()});
+  if (WhenShown) WhenShown(All.back());
+}
+
+void RecordingBoxes::ShowWarning(QWidget*, const QString& text) { record(Kind::Warning, text); }
+
+void RecordingBoxes::ShowException(QWidget*, const QString& message) {
+  record(Kind::Exception, message);
+}
+
+int RecordingBoxes::Count(Kind kind) const {
+  int count = 0;
+  for (const Shown& shown : All) count += shown.Type == kind;
+  return count;
+}
+
+QStringList RecordingBoxes::Texts(Kind kind) const {
+  QStringList texts;
+  for (const Shown& shown : All)
+    if (shown.Type == kind) texts.append(shown.Text);
+  return texts;
+}
+
+QString WriteMessage(const QDir& folder, const QString& name, const QString& date) {
+  const QString path = folder.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+  QByteArray content = "From: a@example.com\r\nTo: b@example.com\r\n";
+  if (!date.isEmpty()) content += "Date: " + date.toUtf8() + "\r\n";
+  content += "Subject: test\r\n\r\nBody.\r\n";
+  file.write(content);
+  file.close();
+  // An old stamp, so that a test sees it change.
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {86400 * 365, 0}};
+  ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+  return path;
+}
+
+QString WriteUndatedMessage(const QDir& folder, const QString& name) {
+  return WriteMessage(folder, name, QString());
+}
+
+qint64 LastWriteSeconds(const QString& path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return -1;
+  return status.st_mtim.tv_sec;
+}
+
+QMimeData* UriList(const QList<QUrl>& urls) {
+  auto* data = new QMimeData;
+  data->setUrls(urls);
+  return data;
+}
+
+QList<QUrl> LocalUrls(const QStringList& paths) {
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+  return urls;
+}
+
+void DropOn(TFormMain& form, const QMimeData& data) {
+  const QPointF at(form.width() / 2.0, form.height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &drop);
+  // The intake is queued behind the drop.
+  QCoreApplication::processEvents();
+}
+
+bool WaitForRunEnd(TFormMain& form, int timeoutMs) {
+  return QTest::qWaitFor([&] { return !form.ThreadDrop->Active(); }, timeoutMs);
+}
+
+}  // namespace quillmark::app::testing

@@ -1,0 +1,64 @@
+// What the window program's Qt Test programs share: boxes that record instead of blocking,
+// message files in a scratch folder, and a wait for the end of a run.
+#pragma once
+
+#include <QDir>
+#include <QMimeData>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+#include <vector>
+
+#include "app/message_boxes.h"
+
+namespace quillmark::app {
+
+class TFormMain;
+
+namespace testing {
+
+// Records every box instead of showing it; a test may act when one is "shown" (as the user
+// would before closing it), then the box counts as closed.
+class RecordingBoxes : public MessageBoxes {
+ public:
+  enum class Kind { Warning, Exception };
+  struct Shown {
+    Kind Type;
+    QString Text;
+    bool OnUiThread;
+  };
+
+  void ShowWarning(QWidget* parent, const QString& text) override;
+  void ShowException(QWidget* parent, const QString& message) override;
+
+  std::vector<Shown> All;
+  std::function<void(const Shown&)> WhenShown;
+
+  int Count(Kind kind) const;
+  QStringList Texts(Kind kind) const;
+
+ private:
+  void record(Kind kind, const QString& text);
+};
+
+// A message file with the given Date header (none when date is empty).
+QString WriteMessage(const QDir& folder, const QString& name, const QString& date);
+// A message file that cannot be stamped: it has no Date header.
+QString WriteUndatedMessage(const QDir& folder, const QString& name);
+// Seconds since the epoch of the file's last-write time.
+qint64 LastWriteSeconds(const QString& path);
+
+// text/uri-list data for the given local paths or URLs.
+QMimeData* UriList(const QList<QUrl>& urls);
+QList<QUrl> LocalUrls(const QStringList& paths);
+
+// Sends a drop of the data onto the window and lets the queued intake run.
+void DropOn(TFormMain& form, const QMimeData& data);
+
+// Waits (processing events) until the window's run has ended; false after the timeout.
+bool WaitForRunEnd(TFormMain& form, int timeoutMs = 20000);
+
+}  // namespace testing
+}  // namespace quillmark::app
