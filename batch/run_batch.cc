@@ -1,0 +1,88 @@
+#include "batch/run_batch.h"
+
+#include <utility>
+
+#include "batch/classify_path.h"
+#include "batch/error_entry.h"
+#include "batch/error_report.h"
+#include "batch/search_files.h"
+#include "batch/stamp_file.h"
+#include "common/exceptions.h"
+
+namespace quillmark::batch {
+namespace {
+
+// Stamps one file; a failure becomes an error entry and, unless errors are ignored, a warning.
+// Exceptions that carry no message text are not ours to absorb and leave the run.
+void stampCollectingFailure(const std::u16string& fileName, const RunSettings& settings,
+                            RunFrontEnd& frontEnd, const platform::Services& services,
+                            ErrorList& errors) {
+  std::u16string detail;
+  bool loadFailure = false;
+  try {
+    const common::TDateTime stamped = StampFile(fileName, services, settings.DryRun);
+    frontEnd.FileStamped(fileName, stamped);
+    return;
+  } catch (const common::EQmMessageCannotLoad& e) {
+    detail = u"ファイルの読み込みに失敗しました。\n" + e.Message();
+    loadFailure = true;
+  } catch (const common::Exception& e) {
+    detail = e.Message();
+  }
+  errors.push_back({fileName, detail});
+  frontEnd.FileFailed(fileName, detail);
+  if (!settings.IgnoreErrors)
+    frontEnd.ShowWarning(loadFailure ? detail : WarningBoxText(fileName, detail));
+}
+
+}  // namespace
+
+void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
+              RunFrontEnd& frontEnd, const platform::Services& services) {
+  FileList fileList;
+  FolderList folderList;
+  ErrorList errors;
+
+  // Phase 1: the given paths, without status, progress or cancellation check.
+  while (!targets.empty()) {
+    std::u16string path = std::move(targets.front());
+    targets.pop_front();
+    ClassifyPath(std::move(path), fileList, folderList, services.Files);
+  }
+
+  // Phase 2: every folder is searched; each found path is checked again just before it joins.
+  frontEnd.SetStatusText(u"フォルダー内のファイルを検索します。");
+  while (!folderList.empty()) {
+    if (frontEnd.CancellationRequested()) return;
+    const std::u16string folder = std::move(folderList.front());
+    folderList.pop_front();
+    FileList found = SearchFiles(folder, kMessagePattern, true, services.Files);
+    frontEnd.SetProgressPosition(0);
+    frontEnd.SetProgressMax(static_cast<int>(found.size()));
+    int number = 0;
+    for (std::u16string& path : found) {
+      if (frontEnd.CancellationRequested()) return;
+      frontEnd.SetProgressPosition(++number);
+      ClassifyPath(std::move(path), fileList, folderList, services.Files);
+    }
+  }
+
+  // Phase 3: the files. The position is not reset first; the first file sets it to 1.
+  frontEnd.SetStatusText(u"ファイルの日付を変更します。");
+  frontEnd.SetProgressMax(static_cast<int>(fileList.size()));
+  int number = 0;
+  for (const std::u16string& fileName : fileList) {
+    if (frontEnd.CancellationRequested()) return;
+    frontEnd.SetProgressPosition(++number);
+    stampCollectingFailure(fileName, settings, frontEnd, services, errors);
+  }
+
+  // Phase 4: the report, and the log for a run that names one. A dry run writes no log.
+  if (errors.empty()) return;
+  const ReportLines lines = BuildReport(errors);
+  frontEnd.ShowReport(lines);
+  if (!settings.ErrorLogPath.empty() && !settings.DryRun)
+    AppendErrorLog(settings.ErrorLogPath, ReportText(lines), services.Files);
+}
+
+}  // namespace quillmark::batch

@@ -1,0 +1,32 @@
+// Stamping one message file: its header block is read, the Date header converted to a local
+// date-time, packed into the 2-second file-date form and written as the file's last-write time.
+// Also the texts a failure is shown with.
+#pragma once
+
+#include <string>
+
+#include "batch/file_date.h"
+#include "common/date_time.h"
+#include "platform/services.h"
+
+namespace quillmark::batch {
+
+// Opens the existing file for writing (exclusively), turns the packed local time into UTC with
+// the local zone's offset in force now (not the one in force on that date) and sets it as the
+// last-write time; the access time is left alone. 0, or the errno of the step that failed: a
+// packed value that is no date and time (0 among them) gives EINVAL, after the open. A zone that
+// cannot be read throws EQmFailedToRetreiveTimeZoneInfo.
+int WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
+                       const platform::Services& services);
+
+// Returns the local time the file was stamped with (the packed value, to 2 seconds). With
+// dryRun set everything but the writing is done, and a packed value that would be refused fails
+// as the writing would. Throws the failure of each step otherwise.
+common::TDateTime StampFile(const std::u16string& fileName, const platform::Services& services,
+                            bool dryRun = false);
+
+// The warning box text for a failure other than a file that cannot be loaded: seven lines,
+// each followed by CR LF.
+std::u16string WarningBoxText(const std::u16string& fileName, const std::u16string& detail);
+
+}  // namespace quillmark::batch
