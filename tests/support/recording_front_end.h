@@ -2,6 +2,7 @@
 // text, in order, and answers the cancellation query with "stop" from a chosen query on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,15 @@ class RecordingFrontEnd : public batch::RunFrontEnd {
   std::vector<std::u16string> Stamped;
   std::vector<std::pair<std::u16string, std::u16string>> Failed;
   int Queries = 0;
+  // Called after each event is recorded: lets a test change the world in the middle of a run.
+  std::function<void(const std::string&)> OnEvent;
 
  private:
   static std::string utf8(const std::u16string& text) { return common::TextToUtf8(text); }
-  void add(std::string event) { Events.push_back(std::move(event)); }
+  void add(std::string event) {
+    Events.push_back(event);
+    if (OnEvent) OnEvent(event);
+  }
   int FCancelAtQuery;
 };
 
