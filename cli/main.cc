@@ -1,0 +1,33 @@
+// quillmark-cli: stamps the message files named on the command line, or found in the named
+// folders, from a terminal or a script.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cancel_signal.h"
+#include "cli/run_console.h"
+#include "platform/services.h"
+
+int main(int argc, char** argv) {
+  using namespace quillmark;
+  std::ios::sync_with_stdio(false);
+  cli::InstallCancelHandlers();
+  const char* term = std::getenv("TERM");
+  const bool progressTerminal =
+      ::isatty(STDERR_FILENO) && !(term && std::strcmp(term, "dumb") == 0);
+  try {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const int status = cli::RunConsole(arguments, std::cout, std::cerr, progressTerminal,
+                                       cli::CancelFlag(), platform::SystemServices());
+    std::cout.flush();
+    return std::cout ? status : cli::kExitUnexpected;
+  } catch (const std::exception& e) {
+    std::cerr << cli::kProgramName << ": " << e.what() << '\n';
+    return cli::kExitUnexpected;
+  }
+}

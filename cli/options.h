@@ -1,0 +1,35 @@
+// The command line of quillmark-cli, GNU style: short options may be grouped (-iv), long ones
+// may be abbreviated while unambiguous and take their value as --error-log=FILE or
+// --error-log FILE, options and paths may be mixed, and "--" ends the options.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quillmark::cli {
+
+struct Options {
+  bool IgnoreErrors = false;
+  bool DryRun = false;
+  bool Verbose = false;
+  bool Quiet = false;
+  bool Help = false;
+  bool Version = false;
+  std::u16string ErrorLogPath;  // empty: no log
+  std::vector<std::u16string> Paths;
+};
+
+// A command line that cannot be used; What() is the complaint without the program name.
+class UsageError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// arguments: without the program name. Paths are taken as bytes (any name survives). --help
+// and --version end the parsing at once; without them at least one path is required.
+Options ParseOptions(const std::vector<std::string>& arguments);
+
+std::string HelpText(const std::string& programName);
+std::string VersionText();
+
+}  // namespace quillmark::cli
