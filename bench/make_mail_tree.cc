@@ -36,16 +36,16 @@ class Random {
 constexpr const char* kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr const char* kZones[] = {"+0900", "+0000", "-0500", "-0800", "+0100", "+0200",
+constexpr const char* kZones[] = {"+0900", "+0000", "-0500", "-0800", "+0100",       "+0200",
                                   "+0530", "-0300", "GMT",   "+1000", "-0700 (PDT)", "+0900 (JST)"};
-constexpr const char* kNames[] = {"Aiko Tanaka", "Ben Carter", "Chloe Martin", "Daichi Sato",
-                                  "Elena Rossi", "Farid Haddad", "Grace Lee", "Hiro Yamada"};
+constexpr const char* kNames[] = {"Aiko Tanaka", "Ben Carter",   "Chloe Martin", "Daichi Sato",
+                                  "Elena Rossi", "Farid Haddad", "Grace Lee",    "Hiro Yamada"};
 constexpr const char* kDomains[] = {"example.com", "example.org", "mail.example.net",
                                     "corp.example.jp"};
-constexpr const char* kWords[] = {
-    "meeting", "schedule", "report", "quarter", "budget", "please", "review", "attached",
-    "thanks",  "regards", "project", "update",  "tomorrow", "the",   "and",    "for",
-    "with",    "about",   "we",      "will",    "send",     "draft", "final",  "notes"};
+constexpr const char* kWords[] = {"meeting",  "schedule", "report", "quarter", "budget",  "please",
+                                  "review",   "attached", "thanks", "regards", "project", "update",
+                                  "tomorrow", "the",      "and",    "for",     "with",    "about",
+                                  "we",       "will",     "send",   "draft",   "final",   "notes"};
 
 std::string dateText(Random& r) {
   char buffer[96];
@@ -101,8 +101,8 @@ std::string message(Random& r, int index) {
                     std::to_string(r.Next()) + std::to_string(r.Next()) + ";\r\n\tb=" +
                     std::to_string(r.Next()) + std::to_string(r.Next()) + std::to_string(r.Next()));
   // The Date line anywhere among the others; now and then folded.
-  const std::string date = r.Below(10) == 0 ? "Date: " + dateText(r).replace(3, 2, ",\r\n\t")
-                                            : "Date: " + dateText(r);
+  const std::string date =
+      r.Below(10) == 0 ? "Date: " + dateText(r).replace(3, 2, ",\r\n\t") : "Date: " + dateText(r);
   headers.insert(headers.begin() + r.Between(0, static_cast<int>(headers.size())), date);
 
   std::string text;
@@ -112,8 +112,8 @@ std::string message(Random& r, int index) {
   const bool forwarded = r.Below(5) == 0;
   while (text.size() < bodySize) {
     if (forwarded && text.size() > bodySize / 2) {
-      text += "\r\n-----Original Message-----\r\nFrom: " + address(r) + "\r\nDate: " +
-              dateText(r) + "\r\nSubject: " + sentence(r) + "\r\n\r\n";
+      text += "\r\n-----Original Message-----\r\nFrom: " + address(r) + "\r\nDate: " + dateText(r) +
+              "\r\nSubject: " + sentence(r) + "\r\n\r\n";
       while (text.size() < bodySize) text += "> " + sentence(r) + "\r\n";
       break;
     }
