@@ -19,8 +19,6 @@ DockLayout::~DockLayout() {
 
 void DockLayout::addWidget(QWidget* widget, Dock dock, int extent) {
   addChildWidget(widget);
-  // Places are exact: no style margins around a widget's visible rectangle.
-  widget->setAttribute(Qt::WA_LayoutUsesWidgetRect);
   FEntries.append({new QWidgetItem(widget), dock, extent});
   invalidate();
 }
@@ -59,26 +57,33 @@ void DockLayout::setGeometry(const QRect& rect) {
       if (entry.Where != kind || entry.Item->isEmpty()) continue;
       const int height = std::clamp(entry.Extent, 0, std::max(rest.height(), 0));
       const int width = std::clamp(entry.Extent, 0, std::max(rest.width(), 0));
+      QRect band;
       switch (kind) {
         case Dock::Top:
-          entry.Item->setGeometry({rest.left(), rest.top(), rest.width(), height});
+          band = {rest.left(), rest.top(), rest.width(), height};
           rest.setTop(rest.top() + height);
           break;
         case Dock::Bottom:
-          entry.Item->setGeometry({rest.left(), rest.bottom() + 1 - height, rest.width(), height});
+          band = {rest.left(), rest.bottom() + 1 - height, rest.width(), height};
           rest.setBottom(rest.bottom() - height);
           break;
         case Dock::Left:
-          entry.Item->setGeometry({rest.left(), rest.top(), width, rest.height()});
+          band = {rest.left(), rest.top(), width, rest.height()};
           rest.setLeft(rest.left() + width);
           break;
         case Dock::Right:
-          entry.Item->setGeometry({rest.right() + 1 - width, rest.top(), width, rest.height()});
+          band = {rest.right() + 1 - width, rest.top(), width, rest.height()};
           rest.setRight(rest.right() - width);
           break;
         case Dock::Client:
-          entry.Item->setGeometry(rest);
+          band = rest;
           break;
+      }
+      // A widget fills its band whatever its size policy says.
+      if (QWidget* widget = entry.Item->widget()) {
+        widget->setGeometry(band);
+      } else {
+        entry.Item->setGeometry(band);
       }
     }
   }
