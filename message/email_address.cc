@@ -122,13 +122,14 @@ std::u16string TQmEMailAddressItem::Text() const {
 void TQmEMailAddressItem::SetText(std::u16string_view AText) {
   FName.clear();
   FAddress.clear();
-  const std::u16string text = withoutComments(AText);
+  std::u16string stripped;
+  if (AText.find(u'(') != std::u16string_view::npos) stripped = withoutComments(AText);
+  const std::u16string_view text = stripped.empty() ? AText : std::u16string_view(stripped);
   const size_t open = findUnquoted(text, u'<');
   if (open != kNone) {
     const size_t close = text.find(u'>', open + 1);
-    FAddress = common::Trim(std::u16string_view(text).substr(
-        open + 1, close == kNone ? kNone : close - open - 1));
-    FName = unquoteName(std::u16string_view(text).substr(0, open));
+    FAddress = common::TrimView(text.substr(open + 1, close == kNone ? kNone : close - open - 1));
+    FName = unquoteName(text.substr(0, open));
     return;
   }
   const size_t at = findUnquoted(text, u'@');
@@ -145,8 +146,13 @@ void TQmEMailAddressItem::SetText(std::u16string_view AText) {
   size_t last = at;
   while (last + 1 < text.size() && text[last + 1] > u' ' && text[last + 1] != u'"') ++last;
   FAddress = text.substr(first, last - first + 1);
-  std::u16string rest = text.substr(0, first) + text.substr(last + 1);
-  FName = rest.find(u'"') != kNone ? firstQuoted(rest) : common::Trim(rest);
+  const std::u16string_view before = common::TrimView(text.substr(0, first));
+  const std::u16string_view after = common::TrimView(text.substr(last + 1));
+  if (before.empty() && after.empty()) return;
+  std::u16string rest(before);
+  if (!rest.empty() && !after.empty()) rest += u' ';
+  rest += after;
+  FName = rest.find(u'"') != kNone ? firstQuoted(rest) : rest;
 }
 
 std::u16string TQmEMailAddressList::EMailAddresses() const {
@@ -165,13 +171,13 @@ void TQmEMailAddressList::SetEMailAddresses(std::u16string_view AList) {
     Add().SetText(AList);
     return;
   }
+  FItems.reserve(4);
   auto addItem = [this](std::u16string_view text, bool droppable) {
     TQmEMailAddressItem& item = Add();
     item.SetText(common::TrimLeft(text));
-    if (droppable) {
-      const std::u16string normalised = item.Text();
-      if (normalised.empty() || normalised == u"<>") FItems.pop_back();
-    }
+    // Text() is the address alone when there is no name: empty or "<>" only then.
+    if (droppable && item.Name().empty() && (item.Address().empty() || item.Address() == u"<>"))
+      FItems.pop_back();
   };
   size_t itemStart = 0;
   int depth = 0;

@@ -2,18 +2,42 @@
 
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/text.h"
 
 namespace quillmark::message {
 namespace {
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
+
+#if defined(__SSE2__)
+// Index of the first ch in text, or npos; eight characters at a time.
+size_t findChar(std::u16string_view text, char16_t ch) {
+  const size_t n = text.size();
+  const char16_t* p = text.data();
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+  }
+  for (; i < n; ++i)
+    if (p[i] == ch) return i;
+  return std::u16string_view::npos;
+}
+#else
+size_t findChar(std::u16string_view text, char16_t ch) { return text.find(ch); }
+#endif
 
 bool isAscii(std::u16string_view text) {
   char16_t any = 0;
   for (const char16_t c : text) any |= c;
   return any < 0x80;
 }
-
-char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
 
 bool isContinuation(std::u16string_view line) {
   return !line.empty() && (line[0] == u'\t' || line[0] == u' ');
@@ -38,26 +62,14 @@ void checkIndex(int index, int count) {
 TQmHeaderList::TQmHeaderList(TQmHeaderQuotingType AQuoteType) : FQuoteType(AQuoteType) {}
 
 TQmHeaderList::LineInfo TQmHeaderList::makeInfo(std::u16string_view line) {
-  LineInfo info{FText.size(), line.size(), -1, isContinuation(line), true};
-  if (FMark.size() == 1) {
-    // The usual case, one pass: find the mark and see whether the name is ASCII.
-    const char16_t mark = FMark[0];
-    char16_t any = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-      const char16_t c = line[i];
-      if (c == mark) {
-        info.Mark = static_cast<ptrdiff_t>(i);
-        break;
-      }
-      any |= c;
-    }
-    info.NameAscii = info.Mark < 0 || any < 0x80;
-  } else if (!FMark.empty()) {
-    const size_t at = line.find(FMark);
-    if (at != std::u16string_view::npos) {
-      info.Mark = static_cast<ptrdiff_t>(at);
-      info.NameAscii = isAscii(line.substr(0, at));
-    }
+  LineInfo info{FText.size(), line.size(), -1, nameKey({}), isContinuation(line), true};
+  if (FMark.empty()) return info;
+  const size_t at = FMark.size() == 1 ? findChar(line, FMark[0]) : line.find(FMark);
+  if (at != std::u16string_view::npos) {
+    info.Mark = static_cast<ptrdiff_t>(at);
+    const NameProbe probe = probeFor(line.substr(0, at));
+    info.NameAscii = probe.Ascii;
+    info.NameKey = probe.Key;
   }
   return info;
 }
@@ -66,6 +78,7 @@ void TQmHeaderList::refreshInfos() {
   for (LineInfo& info : FLines) {
     const LineInfo fresh = makeInfo(text(info));
     info.Mark = fresh.Mark;
+    info.NameKey = fresh.NameKey;
     info.NameAscii = fresh.NameAscii;
   }
 }
@@ -141,23 +154,44 @@ void TQmHeaderList::SetNameValueSeparator(std::u16string_view value) {
   refreshInfos();
 }
 
-bool TQmHeaderList::nameEquals(const LineInfo& info, std::u16string_view name,
-                               bool nameAscii) const {
-  const std::u16string_view lineName = nameOf(info);
-  if (nameAscii && info.NameAscii) {
-    // What SameTextIgnoringCase gives for two ASCII texts, without its length-mismatch scan.
-    if (lineName.size() != name.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-      if (asciiLower(lineName[i]) != asciiLower(name[i])) return false;
+uint64_t TQmHeaderList::nameKey(std::u16string_view asciiName) {
+  uint64_t key = static_cast<uint64_t>(asciiName.size()) << 32;
+  for (size_t i = 0; i < 4 && i < asciiName.size(); ++i)
+    key |= static_cast<uint64_t>(asciiLower(asciiName[i]) & 0x7F) << (8 * i);
+  return key;
+}
+
+TQmHeaderList::NameProbe TQmHeaderList::probeFor(std::u16string_view name) {
+  const bool ascii = isAscii(name);
+  return {name, ascii, ascii ? nameKey(name) : 0};
+}
+
+bool TQmHeaderList::nameEquals(const LineInfo& info, const NameProbe& probe) const {
+  if (probe.Ascii && info.NameAscii) {
+    // Two ASCII names are equal ignoring case exactly when SameTextIgnoringCase says so; such
+    // names have one key.
+    if (info.NameKey != probe.Key) return false;
+    const char16_t* name = FText.data() + info.Start;
+    for (size_t i = 4; i < probe.Name.size(); ++i)
+      if (asciiLower(name[i]) != asciiLower(probe.Name[i])) return false;
     return true;
   }
-  return common::SameTextIgnoringCase(lineName, name);
+  return common::SameTextIgnoringCase(nameOf(info), probe.Name);
 }
 
 int TQmHeaderList::IndexOfName(std::u16string_view AName) const {
-  const bool nameAscii = isAscii(AName);
-  for (size_t i = 0; i < FLines.size(); ++i)
-    if (nameEquals(FLines[i], AName, nameAscii)) return static_cast<int>(i);
+  const NameProbe probe = probeFor(AName);
+  const LineInfo* lines = FLines.data();
+  const size_t count = FLines.size();
+  if (probe.Ascii) {
+    for (size_t i = 0; i < count; ++i) {
+      if (lines[i].NameAscii && lines[i].NameKey != probe.Key) continue;  // the usual miss
+      if (nameEquals(lines[i], probe)) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  for (size_t i = 0; i < count; ++i)
+    if (nameEquals(lines[i], probe)) return static_cast<int>(i);
   return -1;
 }
 
@@ -204,10 +238,10 @@ void TQmHeaderList::SkipEntry(int& VIndex) const {
 void TQmHeaderList::Extract(std::u16string_view AName, LineList* ADest) const {
   if (!ADest) return;
   UpdateBracket bracket(*ADest);
-  const bool nameAscii = isAscii(AName);
+  const NameProbe probe = probeFor(AName);
   int index = 0;
   while (index < Count()) {
-    if (nameEquals(FLines[static_cast<size_t>(index)], AName, nameAscii))
+    if (nameEquals(FLines[static_cast<size_t>(index)], probe))
       ADest->Add(ReadEntryValue(index));
     else
       SkipEntry(index);

@@ -88,9 +88,19 @@ class TQmHeaderList final : public LineList {
     size_t Start;        // in FText
     size_t Length;
     ptrdiff_t Mark;      // index of the first separator mark, -1 when absent
+    uint64_t NameKey;    // nameKey() of an ASCII name
     bool Continuation;   // begins with a tab or blank
     bool NameAscii;      // the name (text before the mark) is plain ASCII
   };
+  // Two ASCII names equal ignoring case have one key: their length and first four characters,
+  // lower-cased. Lines of other names are passed over with one comparison.
+  static uint64_t nameKey(std::u16string_view asciiName);
+  struct NameProbe {
+    std::u16string_view Name;
+    bool Ascii;
+    uint64_t Key;
+  };
+  static NameProbe probeFor(std::u16string_view name);
 
   LineInfo makeInfo(std::u16string_view line);
   void refreshInfos();
@@ -102,7 +112,7 @@ class TQmHeaderList final : public LineList {
   std::u16string_view nameOf(const LineInfo& info) const {
     return text(info).substr(0, info.Mark < 0 ? 0 : static_cast<size_t>(info.Mark));
   }
-  bool nameEquals(const LineInfo& info, std::u16string_view name, bool nameAscii) const;
+  bool nameEquals(const LineInfo& info, const NameProbe& probe) const;
   std::vector<std::u16string> foldPieces(std::u16string_view AText) const;
 
   std::u16string FNameValueSeparator = u": ";

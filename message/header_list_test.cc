@@ -40,6 +40,8 @@ TEST(HeaderListTest, ValueOfFindsUnfoldsAndTrims) {
       {{u"Subject: a", u"  b   c  "}, u"Subject", u"a b   c"},
       {{u"Subject:", u" b"}, u"Subject", u"b"},
       {{u"Date: first", u"Date: second"}, u"Date", u"first"},
+      {{u"X-Spam-Report: r", u"X-Spam-Status: s"}, u"x-spam-STATUS", u"s"},  // alike at the start
+      {{u"To: a", u"T: b"}, u"t", u"b"},
       {{u"X: 1", u" Date: x"}, u"Date", u""},              // a continuation line, not a header
       {{u"X: 1", u" Date: x"}, u"X", u"1 Date: x"},
       {{u"X: 1", u"", u" y"}, u"X", u"1"},                 // an empty line is no continuation

@@ -15,14 +15,14 @@ void rejectBodyReading(bool AHeaderOnly) {
 
 void TQmMessageClient::ProcessMessage(TQmMessage& AMsg, TQmStream& AStream, bool AHeaderOnly) {
   rejectBodyReading(AHeaderOnly);
-  const auto handler = std::make_unique<TQmIOHandlerStreamMsg>(&AStream, nullptr);
-  handler->SetFreeStreams(false);  // the stream stays with whoever passed it in
+  TQmIOHandlerStreamMsg handler(&AStream, nullptr);
+  handler.SetFreeStreams(false);  // the stream stays with whoever passed it in
   struct Detach {
     TQmMessageClient& client;
     ~Detach() { client.FIOHandler = nullptr; }
   } detach{*this};
-  FIOHandler = handler.get();
-  handler->Open();
+  FIOHandler = &handler;
+  handler.Open();
   ProcessMessage(AMsg, AHeaderOnly);
 }
 
@@ -43,6 +43,7 @@ std::u16string TQmMessageClient::ReadHeaderBlock(TQmMessage& AMsg, std::u16strin
   if (!FIOHandler) throw common::EQmException(u"Not Connected");
   TQmHeaderList& headers = AMsg.Headers();
   std::u16string line;  // one buffer for every line of the block
+  line.reserve(256);
   bool msgEnd = false;
   for (;;) {
     FIOHandler->ReadLnRFC(line, msgEnd);

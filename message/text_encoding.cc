@@ -3,6 +3,10 @@
 #include <atomic>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillmark::message {
 namespace {
 
@@ -55,7 +59,17 @@ void TQm8BitEncoding::GetBytes(std::u16string_view text, TQmBytes& bytes) const 
 void TQm8BitEncoding::GetString(const uint8_t* bytes, size_t count, std::u16string& text) const {
   text.resize(count);
   char16_t* out = text.data();
-  for (size_t i = 0; i < count; ++i) out[i] = bytes[i];
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Every header line passes through here: widen 16 bytes at a time.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= count; i += 16) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(in, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(in, zero));
+  }
+#endif
+  for (; i < count; ++i) out[i] = bytes[i];
 }
 
 const TQm8BitEncoding& Shared8BitEncoding() {

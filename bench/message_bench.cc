@@ -1,0 +1,125 @@
+// Speed of loading a message file's header block, the per-file core of a run: LoadFromFile of a
+// realistic 2 KB header block (Received lines, folded headers, display names, encoded words,
+// the Date in the middle) and ValueOf("Date"), the file in the page cache, with the real file
+// system, time zone and locale. The body is 1 KB or 1 MB: only the chunk holding the header
+// block is read, so both should load equally fast. LoadFromStream shows the same work without
+// the system calls.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "common/text_convert.h"
+#include "message/message.h"
+#include "platform/services.h"
+
+namespace {
+
+using namespace quillmark;
+
+const std::string kHeaderBlock =
+    "Return-Path: <taro.yamada@example.co.jp>\r\n"
+    "Received: from mail.example.co.jp (mail.example.co.jp [192.0.2.25])\r\n"
+    "\tby mx.example.net (Postfix) with ESMTPS id 4F3A21C0042\r\n"
+    "\tfor <hanako@example.net>; Wed, 12 Jan 2011 10:00:03 +0900 (JST)\r\n"
+    "Received: from [10.0.0.12] (unknown [198.51.100.7])\r\n"
+    "\tby mail.example.co.jp (Postfix) with ESMTPSA id 9B2E1A0031;\r\n"
+    "\tWed, 12 Jan 2011 10:00:01 +0900 (JST)\r\n"
+    "DKIM-Signature: v=1; a=rsa-sha256; c=relaxed/relaxed; d=example.co.jp; s=mail;\r\n"
+    "\tt=1294794001; bh=47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=;\r\n"
+    "\th=From:To:Cc:Subject:Date:Message-ID:MIME-Version:Content-Type;\r\n"
+    "\tb=dzdVyOfAKCdLXdJOc9G2q8LoXSlEniSbav+yuU4zGeeruD00lszZVoG4ZHRNiYzR\r\n"
+    "\t eV9bxuUB2YxU2A5bUtZHCNy0gb5UiBNvxzvXTfGhtXZQ1FYYfSr7r9wx7cUaE6Wl\r\n"
+    "\t qX6z0FSI1rItP9ZfYd2mz4ZxGrAlvL8gY4o6Oq0u7o8=\r\n"
+    "From: =?UTF-8?B?5bGx55SwIOWkqumDjg==?= <taro.yamada@example.co.jp>\r\n"
+    "To: \"Suzuki, Hanako\" <hanako@example.net>,\r\n"
+    " =?ISO-2022-JP?B?GyRCOzNLXBsoQg==?= <yamamoto@example.org>,\r\n"
+    " team-leads@example.co.jp\r\n"
+    "Cc: \"Sato (Sales)\" <sato@example.co.jp>, Ito <ito@example.co.jp>\r\n"
+    "Subject: =?UTF-8?B?44CQ6YCj57Wh44CR5p2l6YCx44Gu5omT44Gh5ZCI44KP44Gb?=\r\n"
+    " =?UTF-8?B?44Gr44Gk44GE44Gm?= (Re: schedule)\r\n"
+    "Date: Wed, 12 Jan 2011 10:00:00 +0900\r\n"
+    "Message-ID: <4D2CFD10.5060807@example.co.jp>\r\n"
+    "In-Reply-To: <4D2BA1F2.7010503@example.net>\r\n"
+    "References: <4D2A8B31.2000108@example.co.jp>\r\n"
+    " <4D2BA1F2.7010503@example.net>\r\n"
+    "User-Agent: Mozilla/5.0 (Windows; U; Windows NT 6.1; ja; rv:1.9.2.13)\r\n"
+    " Gecko/20101207 Thunderbird/3.1.7\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/alternative;\r\n"
+    " boundary=\"------------090805000701020307070809\"\r\n"
+    "X-Priority: 3 (Normal)\r\n"
+    "Organization: Example Trading Co., Ltd.\r\n"
+    "Disposition-Notification-To: <taro.yamada@example.co.jp>\r\n"
+    "X-Spam-Status: No, score=-1.9 required=5.0 tests=BAYES_00,DKIM_SIGNED,\r\n"
+    "\tDKIM_VALID,DKIM_VALID_AU,SPF_PASS autolearn=ham version=3.3.1\r\n"
+    "X-Spam-Checker-Version: SpamAssassin 3.3.1 (2010-03-16) on mx.example.net\r\n"
+    "Authentication-Results: mx.example.net; spf=pass smtp.mailfrom=example.co.jp;\r\n"
+    "\tdkim=pass header.d=example.co.jp\r\n"
+    "X-Virus-Scanned: amavisd-new at example.net\r\n"
+    "List-Unsubscribe: <mailto:leave-team@example.co.jp>\r\n"
+    "\r\n";
+
+std::string bodyOf(size_t size) {
+  std::string body;
+  const std::string line = "This is a multi-part message in MIME format; body text line.\r\n";
+  while (body.size() < size) body += line;
+  body.resize(size);
+  return body;
+}
+
+// A temporary folder, removed with its files when the program ends.
+struct TemporaryFolder {
+  TemporaryFolder() {
+    char pattern[] = "/tmp/quillmark-bench-XXXXXX";
+    if (::mkdtemp(pattern)) Path = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+  }
+  std::filesystem::path Path;
+};
+
+// One file per body size.
+const std::u16string& fileWithBody(size_t size) {
+  static const TemporaryFolder folder;
+  static std::map<size_t, std::u16string> files;
+  auto it = files.find(size);
+  if (it == files.end()) {
+    const std::filesystem::path path = folder.Path / ("body-" + std::to_string(size) + ".eml");
+    std::ofstream(path, std::ios::binary) << kHeaderBlock << bodyOf(size);
+    it = files.emplace(size, common::TextFromUtf8(path.string())).first;
+  }
+  return it->second;
+}
+
+void BM_LoadFromFile(benchmark::State& state) {
+  const std::u16string& name = fileWithBody(static_cast<size_t>(state.range(0)));
+  const platform::Services services = platform::SystemServices();
+  for (auto _ : state) {
+    message::TQmMessage msg(services);
+    msg.LoadFromFile(name, true);
+    benchmark::DoNotOptimize(msg.Headers().ValueOf(u"Date"));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoadFromFile)->Arg(1 << 10)->Arg(1 << 20);
+
+void BM_LoadFromStream(benchmark::State& state) {
+  const platform::Services services = platform::SystemServices();
+  const std::string bytes = kHeaderBlock + bodyOf(1 << 10);
+  for (auto _ : state) {
+    message::TQmMemoryStream stream(bytes);
+    message::TQmMessage msg(services);
+    msg.LoadFromStream(stream, true);
+    benchmark::DoNotOptimize(msg.Headers().ValueOf(u"Date"));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoadFromStream);
+
+}  // namespace
