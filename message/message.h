@@ -13,8 +13,9 @@
 // Failures: EQmMessageCannotLoad "Cannot load message from file %s" (name as passed) when the
 // name is not an existing regular file — missing, a folder, or a FIFO, socket or device, which
 // could hang the reader or is no message anyway; EFOpenError when the file cannot be opened;
-// EQmReadLnMaxLineLengthExceeded for a line over 16384 bytes; EQmFailedToRetreiveTimeZoneInfo
-// when a parsable Date meets an unreadable local time zone.
+// EQmReadLnMaxLineLengthExceeded for a line over 16384 bytes; EQmException "Header block too
+// large." for a header block over 1 MiB (see TQmMessageClient::ReadHeaderBlock);
+// EQmFailedToRetreiveTimeZoneInfo when a parsable Date meets an unreadable local time zone.
 #pragma once
 
 #include <functional>

@@ -29,7 +29,14 @@ class TQmMessageClient {
   // The header loop: appends every line up to the one that ends the block to AMsg's Headers,
   // interprets them, and gives that line. Without AAltTerm the block ends at an empty line or
   // the end-of-message line.
+  //
+  // A block longer than MaxHeaderBlockLength (characters, plus one per line) raises EQmException
+  // "Header block too large." with the lines read so far left in Headers. Without a bound, any
+  // large file without an empty line (a log, an archive of text) would be held in memory whole,
+  // at several times its size; real header blocks stay far below it (mail servers refuse
+  // headers beyond a few hundred kilobytes).
   std::u16string ReadHeaderBlock(TQmMessage& AMsg, std::u16string_view AAltTerm = {});
+  static constexpr size_t MaxHeaderBlockLength = size_t{1} << 20;
 
   TQmIOHandler* IOHandler() const { return FIOHandler; }
   // Attaches a line source the caller keeps (null detaches).

@@ -311,6 +311,40 @@ TEST(MessageClientTest, AlternativeTerminatorEndsTheBlockAndEmptyLinesAreSkipped
   EXPECT_EQ(handler.ReadLn(), u"C: 3");
 }
 
+// Lines without end: "X: 1" forever, counting what is read.
+class EndlessHeaderStream final : public TQmStream {
+ public:
+  int64_t Read(void* buffer, size_t count) override {
+    auto* out = static_cast<char*>(buffer);
+    for (size_t i = 0; i < count; ++i) out[i] = "X: 1\n"[(FRead + i) % 5];
+    FRead += count;
+    return static_cast<int64_t>(count);
+  }
+  int64_t Position() const override { return FRead; }
+  int64_t Size() const override { return int64_t{10} << 30; }
+  int64_t FRead = 0;
+};
+
+TEST(MessageLoadTest, HeaderBlockWithoutEndStopsAtItsBound) {
+  TQmMessage message({platform::SystemFileSystem(), tokyo, platform::UserDateLocale()});
+  EndlessHeaderStream endless;
+  try {
+    message.LoadFromStream(endless, true);
+    FAIL() << "no failure";
+  } catch (const common::EQmException& e) {
+    EXPECT_EQ(e.Message(), u"Header block too large.");
+  }
+  EXPECT_EQ(message.Headers().Count(), (1 << 20) / 5);
+  EXPECT_LE(endless.FRead, (1 << 20) + 32768);
+  EXPECT_EQ(message.ContentType(), u"");  // not interpreted
+
+  std::string big;  // just below the bound: loads
+  while (big.size() + 100 < (1 << 20)) big += "X-Big: " + std::string(88, 'b') + "\r\n";
+  TQmMemoryStream stream(big + "\r\nbody\r\n");
+  message.LoadFromStream(stream, true);
+  EXPECT_EQ(message.Headers().Count(), static_cast<int>(big.size() / 97));
+}
+
 TEST(MessageLoadTest, AnyBytesLoadOrFailWithTheLineLimit) {
   std::mt19937 random(7);
   TQmMessage message({platform::SystemFileSystem(), tokyo, platform::UserDateLocale()});
