@@ -35,6 +35,7 @@ echo "== $files messages: quillmark-cli -i -q against the floor (warm page cache
 hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
   --export-markdown "$build/bench-trees/whole-run-$files.md" \
   -n floor "$floor $main_tree" \
+  -n floor-faithful "$floor --faithful $main_tree" \
   -n quillmark-cli "$cli -i -q $main_tree"
 
 echo
@@ -47,16 +48,16 @@ fi
 
 echo
 echo "== cost per file across sizes (median of 3 runs)"
-printf "%10s %14s %14s\n" files floor_us/file cli_us/file
+printf "%10s %14s %14s %14s\n" files floor_us/file faithful_us/file cli_us/file
 for n in $scales; do
   dir=$(tree_of "$n")
   warm "$dir"
   json="$build/bench-trees/scale-$n.json"
   hyperfine --warmup 1 --runs 3 -N --export-json "$json" \
-    -n floor "$floor $dir" -n cli "$cli -i -q $dir" >/dev/null
+    -n floor "$floor $dir" -n faithful "$floor --faithful $dir" -n cli "$cli -i -q $dir" >/dev/null
   per_file() {  # median seconds of the named command, in microseconds per file
-    grep -A12 "\"command\": \"$1\"" "$json" | grep '"median"' | head -1 |
-      sed 's/[^0-9.e-]//g' | awk -v n="$n" '{ printf "%.2f", $1 * 1e6 / n }'
+    grep -A12 "\"command\": \"$1\"" "$json" | grep -o '"median": [0-9.e+-]*' | head -1 |
+      sed 's/.*: //' | awk -v n="$n" '{ printf "%.2f", $1 * 1e6 / n }'
   }
-  printf "%10s %14s %14s\n" "$n" "$(per_file floor)" "$(per_file cli)"
+  printf "%10s %14s %14s %14s\n" "$n" "$(per_file floor)" "$(per_file faithful)" "$(per_file cli)"
 done

@@ -93,8 +93,11 @@ TEST_F(BatchRunTest, FileListHasNamedFilesFirstThenEachFolderInTurnWithDuplicate
   write("B/y.emlx", kTokyo);
   tree.MakeFolder("B/box.eml");
   tree.Fifo("B/pipe.eml");  // would block a reader: never opened
+  // Attributes that cannot be read: taken as a folder whose search finds nothing.
+  tree.Link(tree.Path("loop-b"), "loop-a");
+  tree.Link(tree.Path("loop-a"), "loop-b");
   run({named2, tree.Path("A"), named1, tree.Path("missing.eml"), tree.Path("B/notes.txt"),
-       tree.Path("B"), tree.Path("A/"), named2});
+       tree.Path("B"), tree.Path("A/"), named2, tree.Path("loop-a")});
   EXPECT_EQ(frontEnd.Stamped, texts({named2, named1, named2, x, y, tree.Path("A/") + "x.eml"}));
   EXPECT_TRUE(frontEnd.Failed.empty());
 }
