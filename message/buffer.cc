@@ -24,8 +24,8 @@ int32_t TQmBuffer::IndexOf(std::string_view ABytes, int32_t AStartPos) const {
 
 void TQmBuffer::checkAvailable(int32_t count) const {
   if (count > FSize) {
-    const std::string text = "Not enough data in buffer. (" + std::to_string(count) + "/" +
-                             std::to_string(FSize) + ")";
+    const std::string text =
+        "Not enough data in buffer. (" + std::to_string(count) + "/" + std::to_string(FSize) + ")";
     throw common::EQmNotEnoughDataInBuffer(common::AsciiToText(text));
   }
 }

@@ -10,8 +10,19 @@ constexpr size_t kNone = std::u16string::npos;
 bool nameNeedsQuotes(std::u16string_view name) {
   for (const char16_t c : name) {
     switch (c) {
-      case u'(': case u')': case u'<': case u'>': case u'@': case u',': case u';': case u':':
-      case u'\\': case u'"': case u'.': case u'[': case u']':
+      case u'(':
+      case u')':
+      case u'<':
+      case u'>':
+      case u'@':
+      case u',':
+      case u';':
+      case u':':
+      case u'\\':
+      case u'"':
+      case u'.':
+      case u'[':
+      case u']':
         return true;
       default:
         break;
@@ -64,8 +75,10 @@ size_t findUnquoted(std::u16string_view text, char16_t ch, size_t from = 0) {
       ++i;
       continue;
     }
-    if (c == u'"') quoted = !quoted;
-    else if (!quoted && c == ch) return i;
+    if (c == u'"')
+      quoted = !quoted;
+    else if (!quoted && c == ch)
+      return i;
   }
   return kNone;
 }

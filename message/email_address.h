@@ -40,7 +40,9 @@ class TQmEMailAddressList {
   void SetEMailAddresses(std::u16string_view AList);
 
   int Count() const { return static_cast<int>(FItems.size()); }
-  const TQmEMailAddressItem& Items(int index) const { return FItems.at(static_cast<size_t>(index)); }
+  const TQmEMailAddressItem& Items(int index) const {
+    return FItems.at(static_cast<size_t>(index));
+  }
   TQmEMailAddressItem& Add() { return FItems.emplace_back(); }
   void Clear() { FItems.clear(); }
 

@@ -13,7 +13,8 @@ struct Address {
 
 std::vector<Address> itemsOf(const TQmEMailAddressList& list) {
   std::vector<Address> items;
-  for (int i = 0; i < list.Count(); ++i) items.push_back({list.Items(i).Name(), list.Items(i).Address()});
+  for (int i = 0; i < list.Count(); ++i)
+    items.push_back({list.Items(i).Name(), list.Items(i).Address()});
   return items;
 }
 
@@ -31,8 +32,9 @@ TEST(EMailAddressTest, ListIsCutOutsideQuotesAndParentheses) {
       {u"\"Yamada, Taro\" <taro@example.jp>, hanako@example.jp",
        {{u"Yamada, Taro", u"taro@example.jp"}, {u"", u"hanako@example.jp"}}},
       {u"Team: a@x.example, Bob <b@y.example>;", {{u"", u"a@x.example"}, {u"Bob", u"b@y.example"}}},
-      {u"a@x.example (Alice, at work), b@y.example", {{u"", u"a@x.example"}, {u"", u"b@y.example"}}},
-      {u"<>", {{u"", u""}}},                 // nothing to cut: one item, kept
+      {u"a@x.example (Alice, at work), b@y.example",
+       {{u"", u"a@x.example"}, {u"", u"b@y.example"}}},
+      {u"<>", {{u"", u""}}},  // nothing to cut: one item, kept
       {u"a@x.example,, <>, ", {{u"", u"a@x.example"}}},
       {u"a@x.example;;b@y.example", {{u"", u"a@x.example"}, {u"", u""}, {u"", u"b@y.example"}}},
       {u"\"Quote \\\" inside, too\" <q@x.example>", {{u"Quote \" inside, too", u"q@x.example"}}},

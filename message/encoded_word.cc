@@ -56,7 +56,8 @@ TQmBytes decodeB(std::u16string_view payload) {
     const int v3 = base64Value(payload[i + 3]);
     bytes.push_back(static_cast<uint8_t>((v0 << 2) | (v1 >> 4)));
     if (payload[i + 3] == u'=') {
-      if (payload[i + 2] != u'=') bytes.push_back(static_cast<uint8_t>(((v1 & 15) << 4) | (v2 >> 2)));
+      if (payload[i + 2] != u'=')
+        bytes.push_back(static_cast<uint8_t>(((v1 & 15) << 4) | (v2 >> 2)));
       break;
     }
     bytes.push_back(static_cast<uint8_t>(((v1 & 15) << 4) | (v2 >> 2)));

@@ -12,25 +12,25 @@ TEST(EncodedWordTest, DecodesQBAnd8AndLeavesTheRest) {
   };
   const Case cases[] = {
       {u"=?US-ASCII?Q?a_b?=", u"a b"},
-      {u"=?X-NONE?Q?a?=", u"=?X-NONE?Q?a?="},             // no coder accepts the charset
-      {u"=?utf-8?X?a?=", u"=?utf-8?X?a?="},               // unknown encoding
-      {u"=?utf-8?Q?abc", u"=?utf-8?Q?abc"},               // not complete
-      {u"=?utf-8?Q?a b?=", u"=?utf-8?Q?a b?="},           // a word lies within one token
+      {u"=?X-NONE?Q?a?=", u"=?X-NONE?Q?a?="},    // no coder accepts the charset
+      {u"=?utf-8?X?a?=", u"=?utf-8?X?a?="},      // unknown encoding
+      {u"=?utf-8?Q?abc", u"=?utf-8?Q?abc"},      // not complete
+      {u"=?utf-8?Q?a b?=", u"=?utf-8?Q?a b?="},  // a word lies within one token
       {u"=?utf-8?q?=E6=97=A5?=", u"\u65e5"},
-      {u"=?utf-8?Q?=zz?=", u" "},                         // not hexadecimal: a blank
-      {u"=?utf-8?Q?a=4?=", u"a=4"},                       // "=" without two more characters
-      {u"=?utf-8?Q?=FF?=", u""},                          // invalid UTF-8: the empty text
+      {u"=?utf-8?Q?=zz?=", u" "},    // not hexadecimal: a blank
+      {u"=?utf-8?Q?a=4?=", u"a=4"},  // "=" without two more characters
+      {u"=?utf-8?Q?=FF?=", u""},     // invalid UTF-8: the empty text
       {u"=?utf-8?B?YQ==?=", u"a"},
       {u"=?utf-8?b?YWI=?=", u"ab"},
       {u"=?utf-8?B?YWJj?=", u"abc"},
-      {u"=?utf-8?B?YWJjZA?=", u"abc"},                    // a short trailing group is ignored
+      {u"=?utf-8?B?YWJjZA?=", u"abc"},  // a short trailing group is ignored
       {u"=?utf-8?B?YQ?=", u""},
-      {u"=?utf-8?B?YQ==YWJj?=", u"a"},                    // "=" ends the decoding
+      {u"=?utf-8?B?YQ==YWJj?=", u"a"},  // "=" ends the decoding
       {u"=?utf-8?B?5pel5pys?= =?utf-8?B?6Kqe?=", u"\u65e5\u672c\u8a9e"},
       {u"=?utf-8?Q?a?=\t \t=?utf-8?Q?b?=", u"ab"},
-      {u"=?utf-8?Q?a?==?utf-8?Q?b?=", u"ab"},             // two words in one token
+      {u"=?utf-8?Q?a?==?utf-8?Q?b?=", u"ab"},  // two words in one token
       {u"x =?utf-8?Q?a?= y =?utf-8?Q?b?= z", u"x a y b z"},
-      {u"=?utf-8?Q?a?=x =?utf-8?Q?b?=", u"ax b"},         // not adjacent: the blank stays
+      {u"=?utf-8?Q?a?=x =?utf-8?Q?b?=", u"ax b"},  // not adjacent: the blank stays
       {u"=?X-NONE?Q?a?= =?utf-8?Q?b?=", u"=?X-NONE?Q?a?= b"},
       {u"(=?utf-8?Q?a?=)", u"(a)"},
       {u"=?iso-8859-1?8?caf\u00e9?=", u"caf\u00e9"},

@@ -40,8 +40,8 @@ std::u16string decodeWith(UConverter* converter, const TQmBytes& bytes) {
   const auto length = static_cast<int32_t>(bytes.size());
   std::u16string text(bytes.size() * 2 + 2, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t written = ucnv_toUChars(converter, text.data(), static_cast<int32_t>(text.size()),
-                                  source, length, &status);
+  int32_t written = ucnv_toUChars(converter, text.data(), static_cast<int32_t>(text.size()), source,
+                                  length, &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     text.assign(static_cast<size_t>(written) + 1, u'\0');
     status = U_ZERO_ERROR;
@@ -59,9 +59,9 @@ TQmBytes encodeWith(UConverter* converter, std::u16string_view text) {
   const auto length = static_cast<int32_t>(text.size());
   TQmBytes bytes(text.size() * 4 + 8);
   UErrorCode status = U_ZERO_ERROR;
-  int32_t written = ucnv_fromUChars(converter, reinterpret_cast<char*>(bytes.data()),
-                                    static_cast<int32_t>(bytes.size()), text.data(), length,
-                                    &status);
+  int32_t written =
+      ucnv_fromUChars(converter, reinterpret_cast<char*>(bytes.data()),
+                      static_cast<int32_t>(bytes.size()), text.data(), length, &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     bytes.assign(static_cast<size_t>(written) + 1, 0);
     status = U_ZERO_ERROR;
@@ -185,8 +185,7 @@ bool TQmHeaderCoderPlain::CanHandle(std::u16string_view ACharSet) const {
   return (startsWithIgnoringCase(ACharSet, u"ISO") &&
           !common::SameTextIgnoringCase(ACharSet, u"ISO-2022-JP")) ||
          startsWithIgnoringCase(ACharSet, u"WINDOWS") ||
-         startsWithIgnoringCase(ACharSet, u"KOI8") ||
-         startsWithIgnoringCase(ACharSet, u"GB2312") ||
+         startsWithIgnoringCase(ACharSet, u"KOI8") || startsWithIgnoringCase(ACharSet, u"GB2312") ||
          common::SameTextIgnoringCase(ACharSet, u"US-ASCII");
 }
 
@@ -298,8 +297,7 @@ bool TQmHeaderCoderCodePage::CanHandle(std::u16string_view ACharSet) const {
 }
 
 void TQmHeaderCoderList::AddHeaderCoder(TQmHeaderCoderClass ACoder) {
-  if (std::find(FCoders.begin(), FCoders.end(), ACoder) == FCoders.end())
-    FCoders.push_back(ACoder);
+  if (std::find(FCoders.begin(), FCoders.end(), ACoder) == FCoders.end()) FCoders.push_back(ACoder);
 }
 
 TQmHeaderCoderClass TQmHeaderCoderList::ByCharSet(std::u16string_view ACharSet) const {

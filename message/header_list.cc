@@ -289,8 +289,10 @@ void TQmHeaderList::SetParamOf(std::u16string_view AName, std::u16string_view AP
   TQmHeaderQuotingType style = FQuoteType;
   const bool mimeHeader = common::SameTextIgnoringCase(AName, u"Content-Type") ||
                           common::SameTextIgnoringCase(AName, u"Content-Disposition");
-  if (style == QuoteRFC822 && mimeHeader) style = QuoteMIME;
-  else if (style == QuoteMIME && !mimeHeader) style = QuoteRFC822;
+  if (style == QuoteRFC822 && mimeHeader)
+    style = QuoteMIME;
+  else if (style == QuoteMIME && !mimeHeader)
+    style = QuoteRFC822;
 
   ParameterizedValue value = parseParameterizedValue(ValueOf(AName));
   const bool remove = common::TrimView(AValue).empty();
@@ -304,7 +306,8 @@ void TQmHeaderList::SetParamOf(std::u16string_view AName, std::u16string_view AP
       it->Value = AValue;
     break;
   }
-  if (!found && !remove) value.Parameters.push_back({std::u16string(AParam), std::u16string(AValue)});
+  if (!found && !remove)
+    value.Parameters.push_back({std::u16string(AParam), std::u16string(AValue)});
   SetValueOf(AName, writeParameterizedValue(value, style));
 }
 
@@ -362,8 +365,7 @@ void TQmHeaderList::InsertFolded(std::u16string_view AText, int index) {
     if (k > 0) pieces[k].insert(0, 1, u' ');
   }
   Put(index, pieces.back());
-  for (size_t k = 0; k + 1 < pieces.size(); ++k)
-    Insert(index + static_cast<int>(k), pieces[k]);
+  for (size_t k = 0; k + 1 < pieces.size(); ++k) Insert(index + static_cast<int>(k), pieces[k]);
 }
 
 void TQmHeaderList::AddStdValues(const LineList& ASrc) {

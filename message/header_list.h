@@ -85,12 +85,12 @@ class TQmHeaderList final : public LineList {
 
  private:
   struct LineInfo {
-    size_t Start;        // in FText
+    size_t Start;  // in FText
     size_t Length;
-    ptrdiff_t Mark;      // index of the first separator mark, -1 when absent
-    uint64_t NameKey;    // nameKey() of an ASCII name
-    bool Continuation;   // begins with a tab or blank
-    bool NameAscii;      // the name (text before the mark) is plain ASCII
+    ptrdiff_t Mark;     // index of the first separator mark, -1 when absent
+    uint64_t NameKey;   // nameKey() of an ASCII name
+    bool Continuation;  // begins with a tab or blank
+    bool NameAscii;     // the name (text before the mark) is plain ASCII
   };
   // Two ASCII names equal ignoring case have one key: their length and first four characters,
   // lower-cased. Lines of other names are passed over with one comparison.

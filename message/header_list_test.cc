@@ -29,10 +29,10 @@ TEST(HeaderListTest, ValueOfFindsUnfoldsAndTrims) {
       {{u"Date: Mon, 1 Jan 2001 10:00:00 +0900"}, u"Date", u"Mon, 1 Jan 2001 10:00:00 +0900"},
       {{u"Date: Mon, 1 Jan 2001 10:00:00 +0900"}, u"date", u"Mon, 1 Jan 2001 10:00:00 +0900"},
       {{u"Date: Mon, 1 Jan 2001 10:00:00 +0900"}, u"DATE", u"Mon, 1 Jan 2001 10:00:00 +0900"},
-      {{u"Date : Mon, 1 Jan 2001"}, u"Date", u""},          // the name is "Date "
+      {{u"Date : Mon, 1 Jan 2001"}, u"Date", u""},  // the name is "Date "
       {{u"Date : Mon, 1 Jan 2001"}, u"Date ", u"Mon, 1 Jan 2001"},
       {{u"Date:\t Mon, 1 Jan 2001 \t"}, u"Date", u"Mon, 1 Jan 2001"},
-      {{u"Date: 10:00"}, u"Date", u"10:00"},                // only the first colon divides
+      {{u"Date: 10:00"}, u"Date", u"10:00"},  // only the first colon divides
       {{u"Date:"}, u"Date", u""},
       {{u"Subject: x"}, u"Date", u""},
       {{u"Date: Mon, 1 Jan 2001", u"\t10:00:00 +0900"}, u"Date", u"Mon, 1 Jan 2001 10:00:00 +0900"},
@@ -42,16 +42,16 @@ TEST(HeaderListTest, ValueOfFindsUnfoldsAndTrims) {
       {{u"Date: first", u"Date: second"}, u"Date", u"first"},
       {{u"X-Spam-Report: r", u"X-Spam-Status: s"}, u"x-spam-STATUS", u"s"},  // alike at the start
       {{u"To: a", u"T: b"}, u"t", u"b"},
-      {{u"X: 1", u" Date: x"}, u"Date", u""},              // a continuation line, not a header
+      {{u"X: 1", u" Date: x"}, u"Date", u""},  // a continuation line, not a header
       {{u"X: 1", u" Date: x"}, u"X", u"1 Date: x"},
-      {{u"X: 1", u"", u" y"}, u"X", u"1"},                 // an empty line is no continuation
-      {{u"X: 1", u" Date: x"}, u" Date", u"x"},            // but it has a name of its own
+      {{u"X: 1", u"", u" y"}, u"X", u"1"},       // an empty line is no continuation
+      {{u"X: 1", u" Date: x"}, u" Date", u"x"},  // but it has a name of its own
       {{u"no colon here ", u"Date: d"}, u"", u"no colon here"},
       {{u":lead"}, u"", u"lead"},
       {{u"D\u00e1te: accented"}, u"D\u00c1TE", u"accented"},
-      {{u"Date: plain"}, u"D\u00e1te", u""},               // accents are not ignored
+      {{u"Date: plain"}, u"D\u00e1te", u""},  // accents are not ignored
       {{u"\u00c4\u00d6: x", u"\u00e4\u00f6: y"}, u"\u00e4\u00f6", u"x"},
-      {{u"Stra\u00dfe: x"}, u"STRASSE", u"x"},             // full case folding
+      {{u"Stra\u00dfe: x"}, u"STRASSE", u"x"},  // full case folding
       {{u"Date\u00e1: x"}, u"Date", u""},
       {{}, u"Date", u""},
   };
@@ -106,9 +106,9 @@ TEST(HeaderListTest, LookUpsFollowEveryChangeOfTheLines) {
   EXPECT_EQ(list.IndexOfName(u"X\u00e9"), -1);
   EXPECT_EQ(list.NameAt(0), u"\tmore");
   for (int i = 0; i < 5000; ++i) list.Put(1, u"Date: again and again " + std::u16string(40, u'x'));
-  EXPECT_EQ(linesOf(list), (std::vector<std::u16string>{
-                               u"\tmore: z", u"Date: again and again " + std::u16string(40, u'x'),
-                               u"Date: d1"}));
+  EXPECT_EQ(linesOf(list),
+            (std::vector<std::u16string>{
+                u"\tmore: z", u"Date: again and again " + std::u16string(40, u'x'), u"Date: d1"}));
   list.Add(list.Line(0));  // a line of the list itself
   EXPECT_EQ(list.Strings(3), u"\tmore: z");
   list.Clear();
@@ -148,9 +148,9 @@ TEST(HeaderListTest, WritingOperations) {
 
   list.SetFoldLength(24);  // breaks after the last blank or comma, outside quotes
   list.SetValueOf(u"To", u"alpha@example.com, beta@example.com, \"x, y\" <c@d>");
-  EXPECT_EQ(linesOf(list), (std::vector<std::u16string>{
-                               u"subject: changed", u"To: alpha@example.com,",
-                               u" beta@example.com, \"x, y\"", u" <c@d>"}));
+  EXPECT_EQ(linesOf(list),
+            (std::vector<std::u16string>{u"subject: changed", u"To: alpha@example.com,",
+                                         u" beta@example.com, \"x, y\"", u" <c@d>"}));
   EXPECT_EQ(list.ValueOf(u"To"), u"alpha@example.com, beta@example.com, \"x, y\" <c@d>");
   EXPECT_EQ(list.FoldText(u"aaaaaaaaaaaaaaaaaaaaaaaaa"), u"aaaaaaaaaaaaaaaaaaaaaaaaa");
   EXPECT_EQ(list.FoldText(u"Subject: one\r\n two three"), u"Subject: one\r\n two three");
@@ -162,8 +162,8 @@ TEST(HeaderListTest, SetParamOfQuotesByHeader) {
   list.Add(u"X-Thing: a; b=1");
   list.SetParamOf(u"Content-Type", u"charset", u"UTF-8");
   list.SetParamOf(u"Content-Type", u"name", u"a b.txt");
-  list.SetParamOf(u"X-Thing", u"c", u"x.y");    // RFC 822 style: "." is special
-  list.SetParamOf(u"X-Thing", u"b", u"  ");      // removes
+  list.SetParamOf(u"X-Thing", u"c", u"x.y");  // RFC 822 style: "." is special
+  list.SetParamOf(u"X-Thing", u"b", u"  ");   // removes
   EXPECT_EQ(list.ValueOf(u"Content-Type"), u"text/plain; charset=UTF-8; name=\"a b.txt\"");
   EXPECT_EQ(list.ValueOf(u"X-Thing"), u"a; c=\"x.y\"");
   list.SetParamOf(u"Content-Type", u"boundary", u"x.y");  // MIME style: it is not

@@ -10,8 +10,21 @@ bool isControlOrBlank(char16_t c) { return c <= u' ' || c == 0x7F; }
 // The characters that end a token value and make a written value quoted (MIME's specials).
 bool isMimeSpecial(char16_t c) {
   switch (c) {
-    case u'"': case u'(': case u')': case u'<': case u'>': case u'@': case u',': case u';':
-    case u':': case u'\\': case u'/': case u'[': case u']': case u'?': case u'=':
+    case u'"':
+    case u'(':
+    case u')':
+    case u'<':
+    case u'>':
+    case u'@':
+    case u',':
+    case u';':
+    case u':':
+    case u'\\':
+    case u'/':
+    case u'[':
+    case u']':
+    case u'?':
+    case u'=':
       return true;
     default:
       return false;
@@ -22,9 +35,7 @@ bool isMimeSpecial(char16_t c) {
 // when reading, so that a value written is read back whole.
 bool isRfc822Special(char16_t c) { return isMimeSpecial(c) || c == u'.'; }
 
-bool isHttpSeparator(char16_t c) {
-  return isMimeSpecial(c) || c == u'{' || c == u'}';
-}
+bool isHttpSeparator(char16_t c) { return isMimeSpecial(c) || c == u'{' || c == u'}'; }
 
 bool needsQuotes(char16_t c, TQmHeaderQuotingType style) {
   if (isControlOrBlank(c)) return true;

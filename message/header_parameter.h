@@ -30,8 +30,7 @@ ParameterizedValue parseParameterizedValue(std::u16string_view value);
 
 // The media item followed by "; name=value" for every parameter, each value escaped and
 // quoted as the style requires; the empty text when the media item is empty.
-std::u16string writeParameterizedValue(const ParameterizedValue& value,
-                                       TQmHeaderQuotingType style);
+std::u16string writeParameterizedValue(const ParameterizedValue& value, TQmHeaderQuotingType style);
 
 // The value of the parameter AName (letter case ignored; the first one when repeated), empty
 // when absent; VHeaderValue becomes the header value written again without that parameter.

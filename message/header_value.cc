@@ -15,7 +15,8 @@ TQmMessagePriority PriorityFromText(std::u16string_view value) {
   const std::u16string_view trimmed = common::TrimView(value);
   const std::u16string_view word = trimmed.substr(0, trimmed.find(u' '));
   const int32_t number = common::TrimmedTextToIntOr(word, 3);
-  return static_cast<TQmMessagePriority>(std::clamp<int64_t>(int64_t{number} - 1, mpHighest, mpLowest));
+  return static_cast<TQmMessagePriority>(
+      std::clamp<int64_t>(int64_t{number} - 1, mpHighest, mpLowest));
 }
 
 std::u16string EnsureMessageIdBrackets(std::u16string_view id) {

@@ -11,11 +11,21 @@ TEST(HeaderValueTest, PriorityFromText) {
     TQmMessagePriority priority;
   };
   const Case cases[] = {
-      {u"1 (Highest)", mpHighest}, {u"2", mpHigh},        {u" 3 ", mpNormal},
-      {u"4", mpLow},               {u"5 (Lowest)", mpLowest}, {u"urgent", mpHigh},
-      {u"Non-Urgent", mpLow},      {u"URGENT", mpHigh},   {u"normal", mpNormal},
-      {u"", mpNormal},             {u"$2", mpHigh},       {u"0", mpHighest},
-      {u"9", mpLowest},            {u"-7", mpHighest},    {u"2\t(High)", mpNormal},
+      {u"1 (Highest)", mpHighest},
+      {u"2", mpHigh},
+      {u" 3 ", mpNormal},
+      {u"4", mpLow},
+      {u"5 (Lowest)", mpLowest},
+      {u"urgent", mpHigh},
+      {u"Non-Urgent", mpLow},
+      {u"URGENT", mpHigh},
+      {u"normal", mpNormal},
+      {u"", mpNormal},
+      {u"$2", mpHigh},
+      {u"0", mpHighest},
+      {u"9", mpLowest},
+      {u"-7", mpHighest},
+      {u"2\t(High)", mpNormal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.value)));

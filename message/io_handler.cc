@@ -40,10 +40,9 @@ void TQmIOHandler::RaiseClosedGracefully() {
   throw common::EQmConnClosedGracefully(u"Connection Closed Gracefully.");
 }
 
-void TQmIOHandler::ReadLn(std::u16string& VLine, std::u16string_view ATerminator,
-                          int32_t ATimeout, int32_t AMaxLineLength,
-                          const TEncoding* AByteEncoding) {
-  const TEncoding* encoding = AByteEncoding       ? AByteEncoding
+void TQmIOHandler::ReadLn(std::u16string& VLine, std::u16string_view ATerminator, int32_t ATimeout,
+                          int32_t AMaxLineLength, const TEncoding* AByteEncoding) {
+  const TEncoding* encoding = AByteEncoding        ? AByteEncoding
                               : FDefStringEncoding ? FDefStringEncoding
                                                    : &AsciiEncoding();
   const int32_t limit = AMaxLineLength < 0 ? FMaxLineLength : AMaxLineLength;
@@ -121,8 +120,7 @@ std::u16string TQmIOHandler::ReadLnRFC(bool& VMsgEnd, const TEncoding* AByteEnco
 }
 
 std::u16string TQmIOHandler::ReadLnRFC(bool& VMsgEnd, std::u16string_view ALineTerminator,
-                                       std::u16string_view ADelim,
-                                       const TEncoding* AByteEncoding) {
+                                       std::u16string_view ADelim, const TEncoding* AByteEncoding) {
   std::u16string line;
   ReadLnRFC(line, VMsgEnd, ALineTerminator, ADelim, AByteEncoding);
   return line;

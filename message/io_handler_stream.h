@@ -22,9 +22,8 @@ enum TQmIOHandlerStreamType { stRead = 0, stWrite = 1, stReadWrite = 2 };
 
 class TQmIOHandlerStream : public TQmIOHandler {
  public:
-  using TQmOnGetStreamsEvent = std::function<void(TQmIOHandlerStream& ASender,
-                                                  TQmStream*& VReceiveStream,
-                                                  TQmStream*& VSendStream)>;
+  using TQmOnGetStreamsEvent = std::function<void(
+      TQmIOHandlerStream& ASender, TQmStream*& VReceiveStream, TQmStream*& VSendStream)>;
 
   // No streams: stReadWrite.
   TQmIOHandlerStream();

@@ -66,18 +66,19 @@ TEST(LineReaderTest, ByteSequencesGiveTheseLines) {
   };
   const Case cases[] = {
       {"A: 1\r\nB: 2\n", {u"A: 1", u"B: 2", kEnd}},
-      {"A: 1", {u"A: 1", kEnd}},                     // no final line break
-      {"A: 1\r", {u"A: 1", kEnd}},                   // final lone CR becomes CR LF
-      {"", {u"", kEnd}},                             // empty: an empty line first
+      {"A: 1", {u"A: 1", kEnd}},    // no final line break
+      {"A: 1\r", {u"A: 1", kEnd}},  // final lone CR becomes CR LF
+      {"", {u"", kEnd}},            // empty: an empty line first
       {"\r", {u"", kEnd}},
       {"\r\n", {u"", kEnd}},
       {"A\n\r", {u"A", u"", kEnd}},
-      {"A\r\r\n", {u"A\r", kEnd}},                   // only the CR right before LF goes
+      {"A\r\r\n", {u"A\r", kEnd}},  // only the CR right before LF goes
       {"A\rB\n", {u"A\rB", kEnd}},
       {"\n\n", {u"", u"", kEnd}},
       {"A\r\n\r\nbody\n", {u"A", u"", u"body", kEnd}},
-      {std::string("\xE6\x97\xA5\0x\xFF\n", 7), {std::u16string(u"\u00e6\u0097\u00a5\0x\u00ff", 6), kEnd}},
-      {".\nX\n", {kEnd, u"X", kEnd}},                // a "." line mid-stream, then reading goes on
+      {std::string("\xE6\x97\xA5\0x\xFF\n", 7),
+       {std::u16string(u"\u00e6\u0097\u00a5\0x\u00ff", 6), kEnd}},
+      {".\nX\n", {kEnd, u"X", kEnd}},  // a "." line mid-stream, then reading goes on
       {"..\n...\n.Date: x\n", {u".", u"..", u"Date: x", kEnd}},
       {". \n", {u" ", kEnd}},
   };
@@ -115,7 +116,8 @@ TEST(LineReaderTest, LineLengthLimitCountsTheCarriageReturn) {
     } else {
       EXPECT_TRUE(result.timedOut);
       ASSERT_EQ(result.lines.size(), 2u);
-      EXPECT_EQ(result.lines[0].size(), 16383u + (c.bytes.size() == 16385 && c.bytes[16383] != '\r'));
+      EXPECT_EQ(result.lines[0].size(),
+                16383u + (c.bytes.size() == 16385 && c.bytes[16383] != '\r'));
     }
   }
 }
@@ -233,7 +235,8 @@ TEST(LineReaderTest, SplitModeCutsAtTheLimitAndRestoresTheAction) {
   TQmIOHandlerStreamMsg endlessHandler(&endless, nullptr);
   endlessHandler.SetFreeStreams(false);
   endlessHandler.Open();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(endlessHandler.ReadLnSplit(split), std::u16string(16384, u'b'));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(endlessHandler.ReadLnSplit(split), std::u16string(16384, u'b'));
   EXPECT_LE(endless.FRead, 5 * 16384 + 32768);
 }
 

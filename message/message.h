@@ -52,11 +52,13 @@ class TQmMessageParts {
 };
 
 class TQmMessage;
-using TQmInitializeIsoEvent = std::function<void(char16_t& VHeaderEncoding, std::u16string& VCharSet)>;
+using TQmInitializeIsoEvent =
+    std::function<void(char16_t& VHeaderEncoding, std::u16string& VCharSet)>;
 using TQmCreateAttachmentEvent = std::function<void(const TQmMessage& AMsg)>;
 
 class TQmMessage {
  public:
+  // The file system, zone and locale the services refer to must outlive the message.
   explicit TQmMessage(const platform::Services& services = platform::SystemServices());
   TQmMessage(const TQmMessage&) = delete;
   TQmMessage& operator=(const TQmMessage&) = delete;

@@ -50,8 +50,7 @@ std::u16string TQmMessageClient::ReadHeaderBlock(TQmMessage& AMsg, std::u16strin
     FIOHandler->ReadLnRFC(line, msgEnd);
     if (AAltTerm.empty() ? (msgEnd || line.empty()) : line == AAltTerm) break;
     blockLength += line.size() + 1;
-    if (blockLength > MaxHeaderBlockLength)
-      throw common::EQmException(u"Header block too large.");
+    if (blockLength > MaxHeaderBlockLength) throw common::EQmException(u"Header block too large.");
     if (!line.empty()) headers.Add(line);
   }
   AMsg.ProcessHeaders();

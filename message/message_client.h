@@ -46,7 +46,7 @@ class TQmMessageClient {
 
  private:
   TQmIOHandler* FIOHandler = nullptr;
-  int FMsgLineLength = 79;           // used only when writing
+  int FMsgLineLength = 79;              // used only when writing
   std::u16string FMsgLineFold = u"\t";  // used only when writing
 };
 

@@ -53,11 +53,13 @@ class WatchedFileSystem final : public platform::FileSystem {
     if (!file) return nullptr;
     return std::make_unique<WatchedFile>(std::move(file), *self);
   }
-  std::unique_ptr<platform::WritableFile> OpenExistingForWriting(const std::string& path, bool append,
+  std::unique_ptr<platform::WritableFile> OpenExistingForWriting(const std::string& path,
+                                                                 bool append,
                                                                  int& error) const override {
     return platform::SystemFileSystem().OpenExistingForWriting(path, append, error);
   }
-  std::unique_ptr<platform::WritableFile> CreateNew(const std::string& path, int& error) const override {
+  std::unique_ptr<platform::WritableFile> CreateNew(const std::string& path,
+                                                    int& error) const override {
     return platform::SystemFileSystem().CreateNew(path, error);
   }
   int CurrentDirectory(std::string& path) const override {
@@ -100,7 +102,8 @@ class LoadTest : public testing::Test {
     fs::remove_all(FFolder, ignored);
   }
   std::u16string write(const std::string& name, std::string_view bytes) {
-    std::ofstream(FFolder / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(FFolder / name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return pathOf(name);
   }
   std::u16string pathOf(const std::string& name) const {
@@ -111,7 +114,8 @@ class LoadTest : public testing::Test {
     TQmMessage message(services());
     message.LoadFromFile(write("m.eml", bytes), true);
     std::vector<std::u16string> lines;
-    for (int i = 0; i < message.Headers().Count(); ++i) lines.push_back(message.Headers().Strings(i));
+    for (int i = 0; i < message.Headers().Count(); ++i)
+      lines.push_back(message.Headers().Strings(i));
     return lines;
   }
 
@@ -151,7 +155,8 @@ TEST_F(LoadTest, HeaderBlockEndsAtEmptyLineDotLineOrEndOfFile) {
       {"..x: 1\n.\n", {u".x: 1"}},
       {"Subject: a\n\tb\n", {u"Subject: a", u"\tb"}},
       {"no colon\n:\n", {u"no colon", u":"}},
-      {std::string("X: \0\xFF\xE6\x97\xA5\n", 8), {std::u16string(u"X: \0\u00ff\u00e6\u0097\u00a5", 8)}},
+      {std::string("X: \0\xFF\xE6\x97\xA5\n", 8),
+       {std::u16string(u"X: \0\u00ff\u00e6\u0097\u00a5", 8)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -172,7 +177,8 @@ TEST_F(LoadTest, SecondLoadStartsFromAClearedMessage) {
   TQmMessage message(services());
   message.LoadFromFile(write("a.eml", "Subject: first\nX-Only-A: 1\nMIME-Version: 1.0\n"), true);
   EXPECT_EQ(message.Encoding(), meMIME);
-  message.LoadFromFile(write("b.eml", "Date: Mon, 1 Jan 2001 10:00:00 +0900\n\nSubject: body\n"), true);
+  message.LoadFromFile(write("b.eml", "Date: Mon, 1 Jan 2001 10:00:00 +0900\n\nSubject: body\n"),
+                       true);
   EXPECT_EQ(message.Headers().Count(), 1);
   EXPECT_EQ(message.Headers().ValueOf(u"X-Only-A"), u"");
   EXPECT_EQ(message.Subject(), u"");
@@ -185,10 +191,15 @@ TEST_F(LoadTest, NamesThatAreNoFileCannotLoad) {
   ASSERT_EQ(::mkfifo((FFolder / "x.eml").c_str(), 0600), 0);
   fs::create_symlink(FFolder / "x.eml", FFolder / "link-to-fifo.eml");
   fs::create_symlink(FFolder / "missing.eml", FFolder / "dangling.eml");
-  const std::u16string names[] = {
-      pathOf("missing.eml"), pathOf("folder.eml"), pathOf("x.eml"), pathOf("link-to-fifo.eml"),
-      pathOf("dangling.eml"), pathOf("missing/../x.eml/y"), u"relative/missing.eml", u"",
-      std::u16string(u"bad\0name.eml", 12)};
+  const std::u16string names[] = {pathOf("missing.eml"),
+                                  pathOf("folder.eml"),
+                                  pathOf("x.eml"),
+                                  pathOf("link-to-fifo.eml"),
+                                  pathOf("dangling.eml"),
+                                  pathOf("missing/../x.eml/y"),
+                                  u"relative/missing.eml",
+                                  u"",
+                                  std::u16string(u"bad\0name.eml", 12)};
   TQmMessage message(services());
   message.Headers().Add(u"Kept: yes");
   for (const std::u16string& name : names) {
@@ -213,8 +224,9 @@ TEST_F(LoadTest, RefusedOpenNamesTheAbsolutePathAndTheSystemText) {
   FFiles.CurrentFolder = "/home/user";
   FFiles.RefuseWith = EACCES;
   TQmMessage message(services());
-  EXPECT_EQ(failureOf<common::EFOpenError>([&] { message.LoadFromFile(u"mail/./x/../a.eml", true); }),
-            u"ファイル /home/user/mail/a.eml は開けません。 Permission denied ");
+  EXPECT_EQ(
+      failureOf<common::EFOpenError>([&] { message.LoadFromFile(u"mail/./x/../a.eml", true); }),
+      u"ファイル /home/user/mail/a.eml は開けません。 Permission denied ");
   FFiles.RefuseWith = EAGAIN;
   EXPECT_EQ(failureOf<common::EFOpenError>([&] { message.LoadFromFile(u"/abs/b.eml", true); }),
             u"ファイル /abs/b.eml は開けません。 Resource temporarily unavailable ");
@@ -248,8 +260,9 @@ TEST_F(LoadTest, UnreadableFileCannotBeOpened) {
 TEST_F(LoadTest, OverlongLineKeepsEarlierLinesAndSkipsInterpretation) {
   TQmMessage message(services());
   const std::u16string name = write("long.eml", "A: 1\nB: " + std::string(20000, 'b') + "\nC: 3\n");
-  EXPECT_EQ(failureOf<common::EQmReadLnMaxLineLengthExceeded>([&] { message.LoadFromFile(name, true); }),
-            u"Max line length exceeded.");
+  EXPECT_EQ(
+      failureOf<common::EQmReadLnMaxLineLengthExceeded>([&] { message.LoadFromFile(name, true); }),
+      u"Max line length exceeded.");
   EXPECT_EQ(message.Headers().Count(), 1);
   EXPECT_EQ(message.ContentType(), u"");  // ProcessHeaders did not run
   EXPECT_EQ(FFiles.OpenNow, 0);
@@ -259,8 +272,9 @@ TEST_F(LoadTest, ZoneFailurePassesThroughAndClosesTheFile) {
   const platform::FixedTimeZone broken({platform::TimeZoneStatus::Invalid, 0, 0, 0});
   TQmMessage message({FFiles, broken, platform::UserDateLocale()});
   const std::u16string name = write("d.eml", "Date: Mon, 1 Jan 2001 10:00:00 +0900\n");
-  EXPECT_EQ(failureOf<common::EQmFailedToRetreiveTimeZoneInfo>([&] { message.LoadFromFile(name, true); }),
-            u"Failed attempting to retrieve time zone information.");
+  EXPECT_EQ(
+      failureOf<common::EQmFailedToRetreiveTimeZoneInfo>([&] { message.LoadFromFile(name, true); }),
+      u"Failed attempting to retrieve time zone information.");
   EXPECT_EQ(message.Headers().Count(), 1);
   EXPECT_EQ(FFiles.OpenNow, 0);
 }
@@ -291,7 +305,8 @@ TEST_F(LoadTest, ClientFileOverloadOpensWithoutTestingFirst) {
   fs::create_directory(FFolder / "folder.eml");
   TQmMessage message(services());
   TQmMessageClient client;
-  EXPECT_EQ(failureOf<common::EFOpenError>([&] { client.ProcessMessage(message, pathOf("folder.eml"), true); }),
+  EXPECT_EQ(failureOf<common::EFOpenError>(
+                [&] { client.ProcessMessage(message, pathOf("folder.eml"), true); }),
             u"ファイル " + pathOf("folder.eml") + u" は開けません。 Is a directory ");
   client.ProcessMessage(message, write("m.eml", "Subject: x\n"), true);
   EXPECT_EQ(message.Headers().Count(), 1);
@@ -352,7 +367,8 @@ TEST(MessageLoadTest, AnyBytesLoadOrFailWithTheLineLimit) {
     std::string bytes(random() % 70000, '\0');
     const unsigned lineFeedEvery = 1 + random() % 30000;
     for (char& b : bytes) b = random() % lineFeedEvery == 0 ? '\n' : static_cast<char>(random());
-    if (round % 3 == 0) bytes.insert(0, "Date: Mon, 1 Jan 2001 10:00:00 +0900\nSubject: =?utf-8?B?");
+    if (round % 3 == 0)
+      bytes.insert(0, "Date: Mon, 1 Jan 2001 10:00:00 +0900\nSubject: =?utf-8?B?");
     TQmMemoryStream stream(bytes);
     try {
       message.LoadFromStream(stream, true);

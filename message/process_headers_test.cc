@@ -47,7 +47,9 @@ std::u16string field(const TQmMessage& m, std::string_view name) {
   if (name == "Sender") return m.Sender().Text();
   if (name == "Priority") return number(m.Priority());
   if (name == "Boundary") return m.MIMEBoundary().Boundary();
-  if (name == "Encoding") return number(m.Encoding()) + u" " + const_cast<TQmMessage&>(m).MessageParts().AttachmentEncoding();
+  if (name == "Encoding")
+    return number(m.Encoding()) + u" " +
+           const_cast<TQmMessage&>(m).MessageParts().AttachmentEncoding();
   ADD_FAILURE() << "no field " << name;
   return {};
 }
@@ -67,19 +69,23 @@ TEST(ProcessHeadersTest, FieldsFromHeaders) {
       {"", "MsgId", u""},
       {"Content-Type: text/html; charset=\"iso-2022-jp\"\n", "ContentType", u"text/html"},
       {"Content-Type: text/html; charset=\"iso-2022-jp\"\n", "CharSet", u"iso-2022-jp"},
-      {"Content-Type: text/plain; format=flowed; charset=UTF-8\n", "ContentType", u"text/plain; format=flowed"},
+      {"Content-Type: text/plain; format=flowed; charset=UTF-8\n", "ContentType",
+       u"text/plain; format=flowed"},
       {"Content-Type: text/plain; format=flowed; charset=UTF-8\n", "CharSet", u"UTF-8"},
       {"Content-Type: multipart/mixed; boundary=\"b1\"\n", "ContentType", u"multipart/mixed"},
       {"Content-Type: multipart/mixed; boundary=\"b1\"\n", "CharSet", u""},
       {"Content-Type: multipart/mixed; boundary=\"b1\"\n", "Boundary", u"b1"},
       {"Content-Type: TEXT/PLAIN\n", "CharSet", u"us-ascii"},
       {"Content-Type: ;charset=x\n", "ContentType", u""},  // no media item
-      {"Content-Transfer-Encoding: 7bit\nContent-Disposition: inline\n", "ContentTransferEncoding", u"7bit"},
-      {"Content-Transfer-Encoding: 7bit\nContent-Disposition: inline\n", "ContentDisposition", u"inline"},
+      {"Content-Transfer-Encoding: 7bit\nContent-Disposition: inline\n", "ContentTransferEncoding",
+       u"7bit"},
+      {"Content-Transfer-Encoding: 7bit\nContent-Disposition: inline\n", "ContentDisposition",
+       u"inline"},
       {"Subject: =?US-ASCII?Q?a_b?=\n", "Subject", u"a b"},
       {"Subject: =?X-NONE?Q?a?=\n", "Subject", u"=?X-NONE?Q?a?="},
       {"Subject: =?utf-8?B?5pel5pys?=\n =?utf-8?B?6Kqe?=\n", "Subject", u"\u65e5\u672c\u8a9e"},
-      {"From: \"A, B\" <ab@x.example>, c@y.example\n", "From", u"\"A, B\" <ab@x.example>, c@y.example"},
+      {"From: \"A, B\" <ab@x.example>, c@y.example\n", "From",
+       u"\"A, B\" <ab@x.example>, c@y.example"},
       {"From: =?utf-8?B?5pel?= <n@x.example>\n", "From", u"\u65e5 <n@x.example>"},
       {"Message-Id: abc\n", "MsgId", u"<abc>"},
       {"Message-ID: <abc>\n", "MsgId", u"<abc>"},
@@ -91,8 +97,10 @@ TEST(ProcessHeadersTest, FieldsFromHeaders) {
       {"Organization: Org\nReferences: <r@x>\n", "Organization", u"Org"},
       {"Organization: Org\nReferences: <r@x>\n", "References", u"<r@x>"},
       {"Return-Receipt-To: r@x.example\n", "ReceiptRecipient", u"r@x.example"},
-      {"Disposition-Notification-To: d@x.example\nReturn-Receipt-To: r@x.example\n", "ReceiptRecipient", u"d@x.example"},
-      {"Disposition-Notification-To: =?utf-8?Q?a?= <d@x>\n", "ReceiptRecipient", u"=?utf-8?Q?a?= <d@x>"},
+      {"Disposition-Notification-To: d@x.example\nReturn-Receipt-To: r@x.example\n",
+       "ReceiptRecipient", u"d@x.example"},
+      {"Disposition-Notification-To: =?utf-8?Q?a?= <d@x>\n", "ReceiptRecipient",
+       u"=?utf-8?Q?a?= <d@x>"},
       {"Return-Path: <p@x.example>\n", "ReplyTo", u"p@x.example"},
       {"Reply-To: r@x.example\nReturn-Path: <p@x.example>\n", "ReplyTo", u"r@x.example"},
       {"Sender: s@x.example\n", "Sender", u"s@x.example"},
@@ -111,7 +119,8 @@ TEST(ProcessHeadersTest, FieldsFromHeaders) {
 }
 
 TEST(ProcessHeadersTest, DateInLocalTime) {
-  TQmMessage message(servicesWith(platform::FixedTimeZone::AtOffset(0)));
+  const platform::FixedTimeZone utc = platform::FixedTimeZone::AtOffset(0);
+  TQmMessage message(servicesWith(utc));
   load(message, "Date: Mon, 1 Jan 2001 10:00:00 +0900\n");
   EXPECT_NEAR(message.Date(), common::EncodeDate(2001, 1, 1) + 1.0 / 24, 1e-9);
   load(message, "Date: 2011-01-12 10:00:00\n");  // not an Internet date: 0
@@ -130,11 +139,11 @@ TEST(ProcessHeadersTest, UnreadableZoneFailsAfterStepFourteenAndLeavesHeadersAlo
   } catch (const common::EQmFailedToRetreiveTimeZoneInfo& e) {
     EXPECT_EQ(e.Message(), u"Failed attempting to retrieve time zone information.");
   }
-  EXPECT_EQ(message.Subject(), u"s");                 // steps 1 to 14 done
+  EXPECT_EQ(message.Subject(), u"s");  // steps 1 to 14 done
   EXPECT_EQ(message.ReplyTo().EMailAddresses(), u"r@x.example");
   EXPECT_EQ(message.ContentType(), u"multipart/mixed; boundary=b");
   EXPECT_EQ(message.Date(), 0.0);
-  EXPECT_EQ(message.Sender().Text(), u"");            // steps 16 to 19 not
+  EXPECT_EQ(message.Sender().Text(), u"");  // steps 16 to 19 not
   EXPECT_EQ(message.Priority(), mpNormal);
   EXPECT_EQ(message.MIMEBoundary().Count(), 0);
   EXPECT_EQ(message.Encoding(), meDefault);
@@ -146,13 +155,17 @@ TEST(ProcessHeadersTest, UnreadableZoneFailsAfterStepFourteenAndLeavesHeadersAlo
 
 TEST(ProcessHeadersTest, HeadersStayAsTheyWere) {
   TQmMessage message(servicesWith(tokyo));
-  const std::vector<std::u16string> lines = {
-      u"Content-Type: multipart/mixed;", u"\tboundary=\"b1\"", u"Subject: =?utf-8?Q?x?=",
-      u"From: \"A, B\" <a@b>", u"X-Odd line", u"Date: Mon, 1 Jan 2001 10:00:00 +0900"};
+  const std::vector<std::u16string> lines = {u"Content-Type: multipart/mixed;",
+                                             u"\tboundary=\"b1\"",
+                                             u"Subject: =?utf-8?Q?x?=",
+                                             u"From: \"A, B\" <a@b>",
+                                             u"X-Odd line",
+                                             u"Date: Mon, 1 Jan 2001 10:00:00 +0900"};
   for (const auto& line : lines) message.Headers().Add(line);
   message.ProcessHeaders();
   ASSERT_EQ(message.Headers().Count(), static_cast<int>(lines.size()));
-  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(message.Headers().Strings(static_cast<int>(i)), lines[i]);
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(message.Headers().Strings(static_cast<int>(i)), lines[i]);
   EXPECT_EQ(message.MIMEBoundary().Boundary(), u"b1");
 }
 
