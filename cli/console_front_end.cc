@@ -43,6 +43,7 @@ void ConsoleFrontEnd::SetProgressPosition(int count) { FProgress.SetPosition(cou
 
 void ConsoleFrontEnd::ShowWarning(const std::u16string& text) {
   FProgress.Clear();
+  FOut << std::flush;  // keeps the order when both streams go to one place
   std::string shown = TerminalText(text);
   if (shown.empty() || shown.back() != '\n') shown += '\n';
   FErr << shown << '\n' << std::flush;  // a blank line between one warning and the next
@@ -50,6 +51,7 @@ void ConsoleFrontEnd::ShowWarning(const std::u16string& text) {
 
 void ConsoleFrontEnd::ShowReport(const std::vector<std::u16string>& lines) {
   FProgress.Clear();
+  FOut << std::flush;
   for (const std::u16string& line : lines) FErr << TerminalText(line) << '\n';
   FErr << std::flush;
 }
