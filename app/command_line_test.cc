@@ -200,7 +200,7 @@ class CommandLineTest : public QObject {
     TFormMain form(std::move(environment));
     QVERIFY(!form.FirstIdleDone());
     form.show();
-    QVERIFY(QTest::qWaitFor([&] { return form.FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
     QVERIFY(testing::WaitForRunEnd(form));
 
     QCOMPARE(form.CheckBoxIgnoreError->isChecked(), checked);

@@ -125,7 +125,7 @@ TFormMain::TFormMain(QWidget* owner) : TFormMain(programEnvironment(), owner) {}
 TFormMain::TFormMain(FormMainEnvironment environment, QWidget* owner)
     : QWidget(owner),
       FArguments(std::move(environment.Arguments)),
-      FServices(environment.Services),
+      FServices(environment.Services ? *environment.Services : platform::SystemServices()),
       FBoxes(environment.Boxes ? environment.Boxes : &StandardMessageBoxes()),
       FRun(std::move(environment.Run)) {
   setObjectName(QStringLiteral("FormMain"));

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
@@ -36,7 +37,7 @@ using RunBody = std::function<void(std::deque<std::u16string>& targets,
 // theirs (arguments, a file system that refuses, boxes that record, a run body they control).
 struct FormMainEnvironment {
   ProgramArguments Arguments;
-  platform::Services Services = platform::SystemServices();
+  std::optional<platform::Services> Services;  // the system's when none is given
   MessageBoxes* Boxes = nullptr;  // the standard boxes when none is given
   RunBody Run = batch::RunBatch;
 };

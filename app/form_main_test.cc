@@ -98,7 +98,7 @@ class FormMainTest : public QObject {
     Window window;
     TFormMain& form = *window.Form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(QTest::qWaitFor([&] { return form.FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
 
     QCOMPARE(form.windowTitle(), QString("Quillmark"));
     QCOMPARE(form.size(), QSize(368, 186));
@@ -217,14 +217,14 @@ class FormMainTest : public QObject {
     QTemporaryDir scratch;
     Window window;
     TFormMain& form = *window.Form;
-    QVERIFY(QTest::qWaitFor([&] { return form.FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
     // Names arrive whole and in the file manager's order, however long.
     const QString longName = scratch.filePath(QString(300, QChar('n')) + ".eml");
     const QStringList paths{scratch.filePath("b.eml"), scratch.filePath("folder"), longName};
     std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls(paths)));
     testing::DropOn(form, *data);
 
-    QVERIFY(QTest::qWaitFor([&] { return window.Run.Inside.load(); }));
+    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
     QVERIFY(form.PanelStatus->isVisible());
     QVERIFY(!form.MemoErrors->isVisible());
     QVERIFY(!form.acceptDrops());
@@ -244,11 +244,11 @@ class FormMainTest : public QObject {
   void dropDuringARunIsIgnored() {
     Window window;
     TFormMain& form = *window.Form;
-    QVERIFY(QTest::qWaitFor([&] { return form.FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
     std::unique_ptr<QMimeData> first(testing::UriList(testing::LocalUrls({"/tmp/first.eml"})));
     std::unique_ptr<QMimeData> second(testing::UriList(testing::LocalUrls({"/tmp/second.eml"})));
     testing::DropOn(form, *first);
-    QVERIFY(QTest::qWaitFor([&] { return window.Run.Inside.load(); }));
+    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
 
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, second.get(), Qt::LeftButton,
                           Qt::NoModifier);
@@ -268,7 +268,7 @@ class FormMainTest : public QObject {
   void dropWhoseNamesCannotBeReadShowsTheFailureAndStartsNoRun() {
     Window window;
     TFormMain& form = *window.Form;
-    QVERIFY(QTest::qWaitFor([&] { return form.FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
     std::unique_ptr<QMimeData> data(testing::UriList(
         {QUrl::fromLocalFile("/tmp/a.eml"), QUrl("https://example.com/mail/b.eml")}));
     testing::DropOn(form, *data);
@@ -291,7 +291,7 @@ class FormMainTest : public QObject {
       TFormMain& form = *window.Form;
       form.activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&form));
-      QVERIFY(QTest::qWaitFor([&] { return form.FirstIdleDone(); }));
+      QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
 
       // Outside a run Esc does nothing.
       QTest::keyClick(&form, Qt::Key_Escape);
@@ -299,7 +299,7 @@ class FormMainTest : public QObject {
 
       std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls({"/tmp/a.eml"})));
       testing::DropOn(form, *data);
-      QVERIFY(QTest::qWaitFor([&] { return window.Run.Inside.load(); }));
+      QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
       if (byEsc) {
         QTest::keyClick(form.CheckBoxIgnoreError, Qt::Key_Escape);
       } else {
@@ -315,10 +315,10 @@ class FormMainTest : public QObject {
   void checkBoxChangedDuringARunAppliesToTheNextRun() {
     Window window;
     TFormMain& form = *window.Form;
-    QVERIFY(QTest::qWaitFor([&] { return form.FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
     std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls({"/tmp/a.eml"})));
     testing::DropOn(form, *data);
-    QVERIFY(QTest::qWaitFor([&] { return window.Run.Inside.load(); }));
+    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
     QVERIFY(form.CheckBoxIgnoreError->isEnabled());
     QTest::mouseClick(form.CheckBoxIgnoreError, Qt::LeftButton, {}, QPoint(5, 8));
     QVERIFY(form.CheckBoxIgnoreError->isChecked());
@@ -329,7 +329,7 @@ class FormMainTest : public QObject {
 
     window.Run.Released = false;
     testing::DropOn(form, *data);
-    QVERIFY(QTest::qWaitFor([&] { return window.Run.Inside.load(); }));
+    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
     window.Run.Released = true;
     QVERIFY(testing::WaitForRunEnd(form));
     QVERIFY(window.Run.IgnoreErrorsAtStart);
@@ -339,7 +339,7 @@ class FormMainTest : public QObject {
   void handOversReachTheControls() {
     Window window;
     TFormMain& form = *window.Form;
-    QVERIFY(QTest::qWaitFor([&] { return form.FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
     QSignalSpy positions(form.ProgressBar1, &QProgressBar::valueChanged);
     window.Run.Work = [](RunFrontEnd& frontEnd) {
       frontEnd.SetStatusText(u"ファイルの日付を変更します。");
@@ -349,7 +349,7 @@ class FormMainTest : public QObject {
     };
     std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls({"/tmp/a.eml"})));
     testing::DropOn(form, *data);
-    QVERIFY(QTest::qWaitFor([&] { return window.Run.Inside.load(); }));
+    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
     QCOMPARE(form.StaticTextStatus->text(), QString("ファイルの日付を変更します。"));
     QCOMPARE(form.ProgressBar1->maximum(), 500);
     QCOMPARE(form.ProgressBar1->value(), 500);
@@ -365,7 +365,7 @@ class FormMainTest : public QObject {
     window.Run.Work = nullptr;
     window.Run.Released = false;
     testing::DropOn(form, *data);
-    QVERIFY(QTest::qWaitFor([&] { return window.Run.Inside.load(); }));
+    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
     QVERIFY(!form.MemoErrors->isVisible());
     QVERIFY(form.MemoErrors->toPlainText().isEmpty());
     window.Run.Released = true;
@@ -378,7 +378,7 @@ class FormMainTest : public QObject {
   void closingDuringARunCancelsAndFinishesFirst() {
     Window window;
     TFormMain& form = *window.Form;
-    QVERIFY(QTest::qWaitFor([&] { return form.FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
     std::atomic<int> progress{0};
     window.Run.Work = [&](RunFrontEnd& frontEnd) {
       while (!frontEnd.CancellationRequested()) frontEnd.SetProgressPosition(++progress % 100);
@@ -386,7 +386,7 @@ class FormMainTest : public QObject {
     };
     std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls({"/tmp/a.eml"})));
     testing::DropOn(form, *data);
-    QVERIFY(QTest::qWaitFor([&] { return progress > 100; }));
+    QVERIFY(testing::WaitUntil([&] { return progress > 100; }));
     QVERIFY(form.close());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.ThreadDrop->Active());

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
@@ -40,6 +43,7 @@ QStringList RecordingBoxes::Texts(Kind kind) const {
 
 QString WriteMessage(const QDir& folder, const QString& name, const QString& date) {
   const QString path = folder.filePath(name);
+  QFileInfo(path).dir().mkpath(".");
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
   QByteArray content = "From: a@example.com\r\nTo: b@example.com\r\n";
@@ -85,8 +89,24 @@ void DropOn(TFormMain& form, const QMimeData& data) {
   QCoreApplication::processEvents();
 }
 
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  if (condition()) return true;
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (condition()) loop.quit();
+  });
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  check.start(1);
+  deadline.start(timeoutMs);
+  loop.exec();
+  return condition();
+}
+
 bool WaitForRunEnd(TFormMain& form, int timeoutMs) {
-  return QTest::qWaitFor([&] { return !form.ThreadDrop->Active(); }, timeoutMs);
+  return WaitUntil([&] { return !form.ThreadDrop->Active(); }, timeoutMs);
 }
 
 }  // namespace quillmark::app::testing

@@ -57,6 +57,11 @@ QList<QUrl> LocalUrls(const QStringList& paths);
 // Sends a drop of the data onto the window and lets the queued intake run.
 void DropOn(TFormMain& form, const QMimeData& data);
 
+// Runs a real event loop until the condition holds; false after the timeout. (QTest::qWaitFor
+// sleeps between rounds of event processing, and every hand-over that falls into such a sleep
+// would wait for it.)
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
+
 // Waits (processing events) until the window's run has ended; false after the timeout.
 bool WaitForRunEnd(TFormMain& form, int timeoutMs = 20000);
 

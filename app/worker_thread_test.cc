@@ -20,7 +20,7 @@ namespace {
 bool onUiThread() { return QThread::currentThread() == qApp->thread(); }
 
 bool waitUntilIdle(TWorkerThread& worker) {
-  return QTest::qWaitFor([&] { return !worker.Active(); }, 10000);
+  return quillmark::app::testing::WaitUntil([&] { return !worker.Active(); }, 10000);
 }
 
 }  // namespace
@@ -233,7 +233,7 @@ class WorkerThreadTest : public QObject {
     };
     worker.OnFinish = [&](TWorkerThread&) { finished = true; };
     QVERIFY(worker.Start());
-    QVERIFY(QTest::qWaitFor([&] { return handOvers > 10; }, 10000));
+    QVERIFY(quillmark::app::testing::WaitUntil([&] { return handOvers > 10; }, 10000));
     QMetaObject::invokeMethod(qApp, [&] { otherEventRan = true; }, Qt::QueuedConnection);
     worker.Terminate();
     worker.WaitFor();

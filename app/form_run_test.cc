@@ -1,0 +1,336 @@
+// Whole runs through the window with the real batch run on scratch folders: stamping, the
+// warning box per failure (or none with /i), the report in MemoErrors, the unexpected-error box
+// when the search fails, the check box during a run, cancelling, the error log, and a
+// command-line run quitting at its end whether done, cancelled or failed.
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+
+#include "app/form_main.h"
+#include "app/test_support.h"
+#include "app/worker_thread.h"
+#include "common/text_convert.h"
+#include "platform/file_system.h"
+
+using namespace quillmark::app;
+using quillmark::app::testing::LastWriteSeconds;
+using quillmark::app::testing::RecordingBoxes;
+using quillmark::app::testing::WriteMessage;
+using quillmark::app::testing::WriteUndatedMessage;
+
+namespace {
+
+// Tue, 15 Mar 2011 10:20:31 +0000 lands on the even second before it (the tests run in UTC).
+const QString kSent = "Tue, 15 Mar 2011 10:20:31 +0000";
+constexpr qint64 kStamped = 1300184430;
+const QString kUndatedDetail = "''は日付または時刻ではありません。";
+
+// The real file system, except that one folder vanishes after it has been classified: its
+// search then fails and ends the run.
+class VanishingFolder : public quillmark::platform::FileSystem {
+ public:
+  explicit VanishingFolder(std::string folder) : FFolder(std::move(folder)) {}
+  quillmark::platform::FileStatus Status(const std::string& path, bool follow) const override {
+    if (path == FFolder && FSeen++ > 0) return {quillmark::platform::FileKind::Missing, ENOENT};
+    return real().Status(path, follow);
+  }
+  quillmark::platform::DirectoryListing ListDirectory(const std::string& path) const override {
+    return real().ListDirectory(path);
+  }
+  std::unique_ptr<quillmark::platform::ReadableFile> OpenForReading(const std::string& path,
+                                                                    int& error) const override {
+    return real().OpenForReading(path, error);
+  }
+  std::unique_ptr<quillmark::platform::WritableFile> OpenExistingForWriting(
+      const std::string& path, bool append, int& error) const override {
+    return real().OpenExistingForWriting(path, append, error);
+  }
+  std::unique_ptr<quillmark::platform::WritableFile> CreateNew(const std::string& path,
+                                                               int& error) const override {
+    return real().CreateNew(path, error);
+  }
+  int CurrentDirectory(std::string& path) const override { return real().CurrentDirectory(path); }
+
+ private:
+  static const quillmark::platform::FileSystem& real() {
+    return quillmark::platform::SystemFileSystem();
+  }
+  std::string FFolder;
+  mutable std::atomic<int> FSeen{0};
+};
+
+struct Window {
+  RecordingBoxes Boxes;
+  std::unique_ptr<TFormMain> Form;
+
+  explicit Window(QStringList arguments = {},
+                  const quillmark::platform::FileSystem* files = nullptr) {
+    FormMainEnvironment environment;
+    for (const QString& argument : arguments)
+      environment.Arguments.push_back(argument.toStdU16String());
+    environment.Boxes = &Boxes;
+    if (files) {
+      environment.Services.emplace(quillmark::platform::Services{
+          *files, quillmark::platform::SystemTimeZone(), quillmark::platform::UserDateLocale()});
+    }
+    Form = std::make_unique<TFormMain>(std::move(environment));
+    Form->show();
+  }
+
+  void Drop(const QStringList& paths) {
+    QVERIFY(testing::WaitUntil([&] { return Form->FirstIdleDone(); }));
+    std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls(paths)));
+    testing::DropOn(*Form, *data);
+  }
+};
+
+QString sevenLineBox(const QString& file, const QString& detail) {
+  return "エラーが発生しました。\r\n\r\n[ファイル名]\r\n" + file + "\r\n\r\n[エラーの詳細]\r\n" +
+         detail + "\r\n";
+}
+
+// Runs the event loop until the application is asked to quit; false if that never happens.
+bool runUntilQuit(int timeoutMs = 20000) {
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  watchdog.start(timeoutMs);
+  return QCoreApplication::exec() == 0;
+}
+
+}  // namespace
+
+class FormRunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QCOMPARE(qgetenv("TZ"), QByteArray("UTC")); }
+
+  void dropRunWithIgnoredErrorsStampsAndReports() {
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    folder.mkpath("mail/sub");
+    const QString a = WriteMessage(folder, "mail/a.eml", kSent);
+    const QString b = WriteMessage(folder, "mail/sub/B.EML", kSent);
+    const QString bad = WriteUndatedMessage(folder, "mail/undated.eml");
+    const QString other = WriteMessage(folder, "mail/note.txt", kSent);
+
+    Window window;
+    QVERIFY(testing::WaitUntil([&] { return window.Form->FirstIdleDone(); }));
+    window.Form->CheckBoxIgnoreError->setChecked(true);
+    window.Drop({folder.filePath("mail")});
+    QVERIFY(testing::WaitForRunEnd(*window.Form));
+
+    QVERIFY(window.Boxes.All.empty());
+    QCOMPARE(LastWriteSeconds(a), kStamped);
+    QCOMPARE(LastWriteSeconds(b), kStamped);
+    QVERIFY(LastWriteSeconds(other) != kStamped);
+    QVERIFY(window.Form->MemoErrors->isVisible());
+    QVERIFY(!window.Form->PanelStatus->isVisible());
+    QVERIFY(window.Form->acceptDrops());
+    const QStringList lines = window.Form->MemoErrors->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 7);
+    QVERIFY2(QRegularExpression("^\\d{4}年\\d\\d月\\d\\d日\\d\\d時\\d\\d分\\d\\d秒$")
+                 .match(lines[0])
+                 .hasMatch(),
+             qPrintable(lines[0]));
+    QCOMPARE(lines.mid(1), (QStringList{"エラーが発生したファイルがあります。", "[ファイル名]", bad,
+                                        "[エラーの詳細]", kUndatedDetail, ""}));
+  }
+
+  // Without /i every failure shows one warning box, on the user-interface thread, in the order
+  // of the files; with /i none. A command-line run of the test's own (no quitting here: the
+  // event loop is not running).
+  void oneWarningPerFailureWithoutIgnoreAndNoneWith() {
+    for (const bool ignore : {false, true}) {
+      QTemporaryDir scratch;
+      QDir folder(scratch.path());
+      const QString bad1 = WriteUndatedMessage(folder, "1.eml");
+      const QString good = WriteMessage(folder, "2.eml", kSent);
+      const QString bad2 = WriteMessage(folder, "3.eml", "no date at all");
+      const QString missing = folder.filePath("gone.eml");
+      QStringList arguments{bad1, good, bad2};
+      if (ignore) arguments.prepend("/i");
+      Window window(arguments);
+      QVERIFY(testing::WaitUntil([&] { return window.Form->FirstIdleDone(); }));
+      QVERIFY(testing::WaitForRunEnd(*window.Form));
+
+      QCOMPARE(window.Form->CheckBoxIgnoreError->isChecked(), ignore);
+      QCOMPARE(LastWriteSeconds(good), kStamped);
+      if (ignore) {
+        QVERIFY(window.Boxes.All.empty());
+      } else {
+        const QStringList warnings = window.Boxes.Texts(RecordingBoxes::Kind::Warning);
+        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings[0], sevenLineBox(bad1, kUndatedDetail));
+        QVERIFY2(warnings[1].startsWith(sevenLineBox(bad2, "").chopped(2)), qPrintable(warnings[1]));
+        for (const auto& shown : window.Boxes.All) QVERIFY(shown.OnUiThread);
+        QCOMPARE(window.Boxes.Count(RecordingBoxes::Kind::Exception), 0);
+      }
+      QVERIFY(window.Form->MemoErrors->toPlainText().contains(bad2));
+      Q_UNUSED(missing);
+    }
+  }
+
+  // The real warning box: modal, of the warning kind, one OK button; the test closes it.
+  void realWarningBoxesAreModalWithOneOkButton() {
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    const QString bad = WriteUndatedMessage(folder, "bad.eml");
+    FormMainEnvironment environment;  // the standard boxes
+    TFormMain form(std::move(environment));
+    form.show();
+    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
+
+    QStringList seen;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen << box->text();
+      QCOMPARE(box->icon(), QMessageBox::Warning);
+      QCOMPARE(box->buttons().size(), 1);
+      QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+      QCOMPARE(box->textFormat(), Qt::PlainText);
+      box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(20);
+    std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls({bad, bad})));
+    testing::DropOn(form, *data);
+    QVERIFY(testing::WaitForRunEnd(form));
+    const QString shown = "エラーが発生しました。\n\n[ファイル名]\n" + bad +
+                          "\n\n[エラーの詳細]\n" + kUndatedDetail + "\n";
+    QCOMPARE(seen, (QStringList{shown, shown}));
+  }
+
+  void searchFailureShowsTheUnexpectedErrorAndStampsNothing() {
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    folder.mkpath("vanishing");
+    const QString named = WriteMessage(folder, "named.eml", kSent);
+    const QString vanishing = folder.filePath("vanishing");
+    VanishingFolder files(quillmark::common::PathToBytes(vanishing.toStdU16String()));
+    Window window({}, &files);
+    window.Drop({named, vanishing});
+    QVERIFY(testing::WaitForRunEnd(*window.Form));
+
+    QCOMPARE(window.Boxes.Texts(RecordingBoxes::Kind::Exception),
+             QStringList{"指定されたパスが見つかりません"});
+    QCOMPARE(window.Boxes.Count(RecordingBoxes::Kind::Warning), 0);
+    QVERIFY(LastWriteSeconds(named) != kStamped);
+    QVERIFY(!window.Form->MemoErrors->isVisible());
+    QVERIFY(!window.Form->PanelStatus->isVisible());
+    QVERIFY(window.Form->acceptDrops());
+  }
+
+  // Ticking the box while the first warning is open does not stop the other warnings of that
+  // run; cancelling then stops the run at the next file, without a report.
+  void checkBoxDuringARunAndCancelBetweenFiles() {
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    QStringList bad;
+    for (int i = 1; i <= 3; ++i) bad << WriteUndatedMessage(folder, QString("%1.eml").arg(i));
+
+    Window window;
+    window.Boxes.WhenShown = [&](const RecordingBoxes::Shown&) {
+      if (window.Boxes.All.size() == 1) window.Form->CheckBoxIgnoreError->setChecked(true);
+    };
+    window.Drop(bad);
+    QVERIFY(testing::WaitForRunEnd(*window.Form));
+    QCOMPARE(window.Boxes.Count(RecordingBoxes::Kind::Warning), 3);
+    QVERIFY(window.Form->MemoErrors->isVisible());
+
+    // The next run takes the ticked box: no warnings. Then, unticked, a cancel at the first.
+    window.Boxes.All.clear();
+    window.Boxes.WhenShown = nullptr;
+    window.Drop(bad);
+    QVERIFY(testing::WaitForRunEnd(*window.Form));
+    QCOMPARE(window.Boxes.All.size(), size_t{0});
+
+    window.Form->CheckBoxIgnoreError->setChecked(false);
+    window.Boxes.WhenShown = [&](const RecordingBoxes::Shown&) {
+      window.Form->BtnCancel->click();
+    };
+    window.Drop(bad);
+    QVERIFY(testing::WaitForRunEnd(*window.Form));
+    QCOMPARE(window.Boxes.Count(RecordingBoxes::Kind::Warning), 1);
+    QVERIFY(!window.Form->MemoErrors->isVisible());
+    QVERIFY(window.Form->MemoErrors->toPlainText().isEmpty());
+  }
+
+  void commandLineRunQuitsAtItsEndAndWritesTheLog() {
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    const QString good = WriteMessage(folder, "mail/good.eml", kSent);
+    const QString bad = WriteUndatedMessage(folder, "mail/bad.eml");
+    const QString log = folder.filePath("errors.log");
+    Window window({"/i", folder.filePath("mail"), "/errorlog:" + log});
+    QVERIFY(runUntilQuit());
+    QVERIFY(!window.Form->ThreadDrop->Active());
+    QCOMPARE(LastWriteSeconds(good), kStamped);
+    QFile written(log);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    QVERIFY(content.contains(bad.toUtf8()));
+    QVERIFY(content.endsWith("\r\n\r\n"));
+    QVERIFY(!content.startsWith("\xEF\xBB\xBF"));
+  }
+
+  void commandLineRunQuitsWhenCancelled() {
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    QStringList arguments;
+    for (int i = 1; i <= 3; ++i) arguments << WriteUndatedMessage(folder, QString("%1.eml").arg(i));
+    Window window(arguments);
+    window.Boxes.WhenShown = [&](const RecordingBoxes::Shown&) {
+      window.Form->BtnCancel->click();
+    };
+    QVERIFY(runUntilQuit());
+    QCOMPARE(window.Boxes.All.size(), size_t{1});
+    QVERIFY(window.Form->MemoErrors->toPlainText().isEmpty());
+  }
+
+  // The log cannot be created: the report is in the window, the failure is shown as an
+  // unexpected error, and the program still quits.
+  void commandLineRunQuitsWhenItFails() {
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    const QString bad = WriteUndatedMessage(folder, "bad.eml");
+    const QString log = folder.filePath("no-such-folder/errors.log");
+    Window window({bad, "/i", "/errorlog:" + log});
+    QVERIFY(runUntilQuit());
+    const QStringList errors = window.Boxes.Texts(RecordingBoxes::Kind::Exception);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("ファイル \"" + log + "\" を作成できません。"),
+             qPrintable(errors[0]));
+    // The quit closed the window; the report area was left shown.
+    QVERIFY(!window.Form->MemoErrors->isHidden());
+    QVERIFY(window.Form->MemoErrors->toPlainText().contains(bad));
+  }
+
+  // The program itself: started with a folder it stamps it and ends with exit code 0.
+  void programStampsItsArgumentsAndExits() {
+    const QString program = qEnvironmentVariable("QUILLMARK_EXE");
+    if (program.isEmpty()) QSKIP("QUILLMARK_EXE is not set");
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    const QString good = WriteMessage(folder, "mail/名前.eml", kSent);
+    QProcess process;
+    process.start(program, {"/i", folder.filePath("mail")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(LastWriteSeconds(good), kStamped);
+  }
+};
+
+QTEST_MAIN(FormRunTest)
+#include "form_run_test.moc"
