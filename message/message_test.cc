@@ -211,6 +211,14 @@ TEST_F(LoadTest, NamesThatAreNoFileCannotLoad) {
   EXPECT_EQ(FFiles.Opens, 0);
 }
 
+TEST_F(LoadTest, NameWhoseAttributesCannotBeReadGoesOnToTheOpen) {
+  fs::create_symlink(FFolder / "loop.eml", FFolder / "loop.eml");  // stat fails with ELOOP
+  TQmMessage message(services());
+  EXPECT_EQ(
+      failureOf<common::EFOpenError>([&] { message.LoadFromFile(pathOf("loop.eml"), true); }),
+      u"ファイル " + pathOf("loop.eml") + u" は開けません。 Too many levels of symbolic links ");
+}
+
 TEST_F(LoadTest, LinkToAFileLoadsTheFile) {
   write("target.eml", "Subject: via link\n");
   fs::create_symlink(FFolder / "target.eml", FFolder / "link.eml");
