@@ -2,8 +2,8 @@
 // occur any number of times; the base of the header list. TQmStringList is the plain one (a
 // message's body and newsgroup lines, the boundary stack's two lists).
 //
-// BeginUpdate/EndUpdate bracket a batch of changes. Nothing in the system listens to changes,
-// so the bracket only counts; it is kept because the list operations are specified with it.
+// BeginUpdate/EndUpdate bracket a batch of changes (the copying operations hold it while they
+// add many lines). Nothing in the system listens to changes, so the bracket only counts.
 #pragma once
 
 #include <string>
