@@ -82,6 +82,7 @@ class WatchedFileSystem final : public platform::FileSystem {
       return n;
     }
     int64_t Size() const override { return FFile->Size(); }
+    platform::FileKind Kind() const override { return FFile->Kind(); }
 
    private:
     std::unique_ptr<platform::ReadableFile> FFile;

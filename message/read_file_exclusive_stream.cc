@@ -1,5 +1,7 @@
 #include "message/read_file_exclusive_stream.h"
 
+#include <errno.h>
+
 #include "common/exceptions.h"
 #include "common/system_error.h"
 #include "common/text_convert.h"
@@ -10,6 +12,11 @@ TQmReadFileExclusiveStream::TQmReadFileExclusiveStream(const platform::FileSyste
                                                        const std::u16string& AFileName) {
   int error = 0;
   FFile = files.OpenForReading(common::PathToBytes(AFileName), error);
+  // Linux opens a folder or a FIFO for reading as readily as a file; only files are streams.
+  if (FFile && FFile->Kind() != platform::FileKind::Regular) {
+    error = FFile->Kind() == platform::FileKind::Directory ? EISDIR : EINVAL;
+    FFile.reset();
+  }
   if (!FFile) {
     std::u16string absolute;
     if (common::MakeAbsolutePath(AFileName, files, absolute) != 0) absolute = AFileName;

@@ -50,7 +50,7 @@ int lockWholeFile(int fd, short type) {
 
 class SystemReadableFile final : public ReadableFile {
  public:
-  SystemReadableFile(int fd, int64_t size) : FFd(fd), FSize(size) {}
+  explicit SystemReadableFile(int fd) : FFd(fd) {}
   int64_t Read(void* buffer, size_t count) override {
     for (;;) {
       const ssize_t n = ::read(FFd.get(), buffer, count);
@@ -58,11 +58,33 @@ class SystemReadableFile final : public ReadableFile {
       if (errno != EINTR) return -1;
     }
   }
-  int64_t Size() const override { return FSize; }
+  // Asked for only where the caller has not tested the name itself, so not paid for at every
+  // open.
+  int64_t Size() const override {
+    examine();
+    return FSize;
+  }
+  FileKind Kind() const override {
+    examine();
+    return FKind;
+  }
 
  private:
+  void examine() const {
+    if (FExamined) return;
+    FExamined = true;
+    struct stat st;
+    if (::fstat(FFd.get(), &st) != 0) return;
+    FSize = static_cast<int64_t>(st.st_size);
+    FKind = S_ISREG(st.st_mode)   ? FileKind::Regular
+            : S_ISDIR(st.st_mode) ? FileKind::Directory
+                                  : FileKind::Other;
+  }
+
   Fd FFd;
-  int64_t FSize;
+  mutable bool FExamined = false;
+  mutable int64_t FSize = 0;
+  mutable FileKind FKind = FileKind::Unreadable;
 };
 
 class SystemWritableFile final : public WritableFile {
@@ -187,7 +209,9 @@ class SystemFileSystemImpl final : public FileSystem {
       return nullptr;
     }
     // Reading must not change the access time either, where the system lets us say so
-    // (O_NOATIME is only allowed on one's own files).
+    // (O_NOATIME is only allowed on one's own files). O_NONBLOCK: a FIFO or device put in the
+    // file's place since the caller's existence test cannot make us wait; whatever it gives
+    // without waiting is read like a file's bytes.
     constexpr int kFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     int raw = ::open(path.c_str(), kFlags | O_NOATIME);
     if (raw < 0 && errno == EPERM) raw = ::open(path.c_str(), kFlags);
@@ -196,20 +220,11 @@ class SystemFileSystemImpl final : public FileSystem {
       error = errno;
       return nullptr;
     }
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) {
-      error = errno;
-      return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-      return nullptr;
-    }
     if (const int lockError = lockWholeFile(fd.get(), F_RDLCK)) {
       error = lockError;
       return nullptr;
     }
-    return std::make_unique<SystemReadableFile>(fd.release(), static_cast<int64_t>(st.st_size));
+    return std::make_unique<SystemReadableFile>(fd.release());
   }
 
   std::unique_ptr<WritableFile> OpenExistingForWriting(const std::string& path, bool append,

@@ -49,8 +49,10 @@ class ReadableFile {
   virtual ~ReadableFile() = default;
   // Up to count bytes; 0 at the end; -1 on a read error.
   virtual int64_t Read(void* buffer, size_t count) = 0;
-  // The size when the file was opened.
+  // The file's size (asked for the first time: its size then).
   virtual int64_t Size() const = 0;
+  // What was opened: Regular, Directory or Other (Unreadable when that cannot be told).
+  virtual FileKind Kind() const = 0;
 };
 
 class WritableFile {
@@ -70,8 +72,9 @@ class FileSystem {
 
   virtual FileStatus Status(const std::string& path, bool followLinks) const = 0;
   virtual DirectoryListing ListDirectory(const std::string& path) const = 0;
-  // An existing regular file, read-only, shared lock; nothing is created. Never waits on a FIFO
-  // or device: anything that is not a regular file fails with EINVAL.
+  // An existing file, read-only, shared lock; nothing is created. Callers test first that the
+  // name is a regular file; a FIFO or device put in its place afterwards never makes the open or
+  // the reads wait.
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& path,
                                                        int& error) const = 0;
   // An existing file for writing, exclusive lock; never created or truncated. With append set,
