@@ -63,12 +63,18 @@ void appendUtf8(std::string& out, char32_t c) {
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Walks UTF-16 text; a lone surrogate goes to onLone, everything else to appendUtf8.
+// Walks UTF-16 text; a lone surrogate goes to onLone, everything else to appendUtf8. Runs of
+// ASCII, the common case for paths, are copied in one go.
 template <typename OnLone>
 std::string encodeUtf8(std::u16string_view text, OnLone onLone) {
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  size_t i = 0;
+  while (i < text.size() && text[i] < 0x80) ++i;
+  out.resize(i);
+  for (size_t k = 0; k < i; ++k) out[k] = static_cast<char>(text[k]);
+  if (i == text.size()) return out;
+  out.reserve(text.size() + 16);
+  for (; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c < 0x80) {
       out += static_cast<char>(c);
@@ -88,8 +94,13 @@ std::string encodeUtf8(std::u16string_view text, OnLone onLone) {
 
 std::u16string TextFromUtf8(std::string_view bytes) {
   std::u16string out;
+  size_t i = 0;
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  out.resize(i);
+  for (size_t k = 0; k < i; ++k) out[k] = static_cast<char16_t>(bytes[k]);
+  if (i == bytes.size()) return out;
   out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
+  while (i < bytes.size()) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
       out += static_cast<char16_t>(b);
