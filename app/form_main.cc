@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -174,6 +175,9 @@ void TFormMain::createControls() {
   // changes by a pixel, which keeps the per-file hand-over cheap.
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setFormat(QString());
+  // The bar works out its (unshown) text on every change of value; in the C locale that takes
+  // no round through the system's locale.
+  ProgressBar1->setLocale(QLocale::c());
   statusLayout->addWidget(ProgressBar1, Dock::Client);
 
   BtnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),

@@ -1,12 +1,17 @@
 #include "app/hand_over.h"
 
+#include <linux/futex.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <system_error>
 
 namespace quillmark::app {
@@ -14,19 +19,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the worker spins before it sleeps on the futex, and how long the user-interface
-// thread keeps listening for the next hand-over before it returns to its event loop.
-constexpr auto kWorkerSpin = std::chrono::microseconds(50);
-constexpr auto kListenWindow = std::chrono::microseconds(100);
-// At most this long in hand-overs before input and paint events get their turn.
+// Within a burst the user-interface thread first polls for the next hand-over, giving its
+// processor away between looks (sched_yield), then parks on a futex, then goes back to its
+// event loop; a burst lasts at most a few milliseconds, so input and painting get their turn.
+constexpr auto kPollWindow = std::chrono::microseconds(0);
+constexpr timespec kParkTimeout{0, 2'000'000};
 constexpr auto kLongestBurst = std::chrono::milliseconds(8);
+// How often the worker looks for its hand-over to be done, yielding in between, before it
+// sleeps. Yielding hands the processor straight to the user-interface thread when both share
+// one, and costs less than a futex sleep and wake-up for the short waits that most are.
+constexpr int kWorkerYields = 64;
 
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+              std::atomic<uint32_t>::is_always_lock_free);
+
+uint32_t* futexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
+
+// Sleeps while word holds expected (or until the timeout); returns at once when it does not.
+// Plain futex calls: waiting by spinning first costs more than it saves on virtual machines,
+// where a pause loop exits to the hypervisor.
+void futexWait(std::atomic<uint32_t>& word, uint32_t expected, const timespec* timeout) {
+  ::syscall(SYS_futex, futexWord(word), FUTEX_WAIT_PRIVATE, expected, timeout, nullptr, 0);
+}
+
+void futexWake(std::atomic<uint32_t>& word) {
+  ::syscall(SYS_futex, futexWord(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 }  // namespace
@@ -56,19 +73,30 @@ void HandOverChannel::drainSignal() {
   }
 }
 
-void HandOverChannel::Wake() { signal(); }
+void HandOverChannel::wakeUiThread() {
+  FPosted.fetch_add(1, std::memory_order_seq_cst);
+  if (FParked.load(std::memory_order_seq_cst)) {
+    futexWake(FPosted);
+  } else if (!FPolling.load(std::memory_order_seq_cst)) {
+    signal();
+  }
+}
+
+void HandOverChannel::Wake() { wakeUiThread(); }
 
 void HandOverChannel::post(Request& request) {
   const uint32_t ticket = FCompleted.load(std::memory_order_acquire);
   FPending.store(&request, std::memory_order_seq_cst);
-  if (!FListening.load(std::memory_order_seq_cst)) signal();
-
-  const auto spinUntil = Clock::now() + kWorkerSpin;
-  while (FCompleted.load(std::memory_order_acquire) == ticket && Clock::now() < spinUntil)
-    cpuRelax();
-  while (FCompleted.load(std::memory_order_acquire) == ticket)
-    FCompleted.wait(ticket, std::memory_order_acquire);
-
+  wakeUiThread();
+  for (int looks = 0; FCompleted.load(std::memory_order_acquire) == ticket; ++looks) {
+    if (looks < kWorkerYields) {
+      ::sched_yield();
+      continue;
+    }
+    FWorkerSleeping.store(true, std::memory_order_seq_cst);
+    if (FCompleted.load(std::memory_order_seq_cst) == ticket) futexWait(FCompleted, ticket, nullptr);
+    FWorkerSleeping.store(false, std::memory_order_relaxed);
+  }
   if (request.Error) std::rethrow_exception(request.Error);
 }
 
@@ -83,8 +111,8 @@ bool HandOverChannel::PerformPending() {
   }
   --FPerformingDepth;
   // The request lives on the worker's stack: not touched after this.
-  FCompleted.fetch_add(1, std::memory_order_release);
-  FCompleted.notify_one();
+  FCompleted.fetch_add(1, std::memory_order_seq_cst);
+  if (FWorkerSleeping.load(std::memory_order_seq_cst)) futexWake(FCompleted);
   return true;
 }
 
@@ -96,22 +124,33 @@ void HandOverChannel::WaitForPost(int milliseconds) {
 
 void HandOverChannel::onReady() {
   drainSignal();
-  FListening.store(true, std::memory_order_seq_cst);
-  const auto start = Clock::now();
-  auto lastWork = start;
+  FPolling.store(true, std::memory_order_seq_cst);
+  const auto burstEnd = Clock::now() + kLongestBurst;
+  auto lastWork = Clock::now();
   for (;;) {
     if (PerformPending()) {
       lastWork = Clock::now();
-      if (lastWork - start >= kLongestBurst) break;
+      if (lastWork >= burstEnd) break;
       continue;
     }
-    if (Clock::now() - lastWork >= kListenWindow) break;
-    cpuRelax();
+    if (Clock::now() - lastWork < kPollWindow) {
+      ::sched_yield();
+      continue;
+    }
+    // Parked until the worker posts again (it wakes us through the futex, not the event loop)
+    // or the moment passes.
+    const uint32_t seen = FPosted.load(std::memory_order_seq_cst);
+    FParked.store(true, std::memory_order_seq_cst);
+    FPolling.store(false, std::memory_order_seq_cst);
+    if (FPending.load(std::memory_order_seq_cst) == nullptr) futexWait(FPosted, seen, &kParkTimeout);
+    FParked.store(false, std::memory_order_seq_cst);
+    if (FPending.load(std::memory_order_seq_cst) == nullptr) break;
+    FPolling.store(true, std::memory_order_seq_cst);
+    lastWork = Clock::now();
   }
-  FListening.store(false, std::memory_order_seq_cst);
-  // A hand-over posted while we stopped listening, or left for after the other events.
+  FPolling.store(false, std::memory_order_seq_cst);
+  // A hand-over posted as we left, or left for after the other events.
   if (FPending.load(std::memory_order_seq_cst) != nullptr) signal();
   emit Woken();
 }
-
 }  // namespace quillmark::app

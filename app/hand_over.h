@@ -2,12 +2,13 @@
 // and waits until they are done: status texts, progress values, warning boxes, the report.
 //
 // Every hand-over is synchronous and there are many (one per file for the progress bar), so
-// one costs no allocation: the request lives on the worker's stack, the user-interface thread is
-// woken through an eventfd watched by the event loop, and the worker waits on an atomic counter
-// (a short spin, then a futex). After performing one, the user-interface thread stays listening
-// for a short moment, because the next hand-over usually follows within microseconds; it goes
-// back to its event loop after that, and at the latest after a few milliseconds of hand-overs,
-// so that input and painting are never held up.
+// one must be cheap. It costs no allocation: the request lives on the worker's stack. The
+// worker sleeps on a futex until it is done. The first hand-over of a burst wakes the
+// user-interface thread through an eventfd watched by its event loop; having performed it, that
+// thread parks on a futex for a moment, because the next hand-over usually follows within
+// microseconds, and the worker then wakes it directly, without a round through the event loop.
+// After a moment without hand-overs, and at the latest after a few milliseconds of them, it goes
+// back to its event loop, so that input and painting are never held up for long.
 //
 // One worker at a time posts; any number of hand-overs in a row.
 #pragma once
@@ -59,6 +60,7 @@ class HandOverChannel : public QObject {
   };
 
   void post(Request& request);
+  void wakeUiThread();
   void signal();
   void drainSignal();
   void onReady();
@@ -68,8 +70,14 @@ class HandOverChannel : public QObject {
   std::atomic<Request*> FPending{nullptr};
   // Counts performed hand-overs; the worker waits for it to move on from its ticket.
   std::atomic<uint32_t> FCompleted{0};
-  // The user-interface thread is polling for the next hand-over: no eventfd wake needed.
-  std::atomic<bool> FListening{false};
+  // Counts posts (and wakes); the parked user-interface thread sleeps on it.
+  std::atomic<uint32_t> FPosted{0};
+  // The user-interface thread is parked on FPosted: wake it there, not through the eventfd.
+  std::atomic<bool> FParked{false};
+  // The user-interface thread is looking for the next hand-over by itself: no wake needed.
+  std::atomic<bool> FPolling{false};
+  // The worker sleeps on FCompleted: the user-interface thread must wake it.
+  std::atomic<bool> FWorkerSleeping{false};
   int FPerformingDepth = 0;
 };
 
