@@ -83,6 +83,9 @@ class TQmHeaderList final : public LineList {
   void SetFoldLength(int value) { FFoldLinesLength = value; }
   TQmHeaderQuotingType QuoteType() const { return FQuoteType; }
 
+  // The bookkeeping the list keeps per line, besides the line's characters.
+  static constexpr size_t LineRecordBytes() { return sizeof(LineInfo); }
+
  private:
   struct LineInfo {
     size_t Start;  // in FText

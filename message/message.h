@@ -14,7 +14,8 @@
 // name is not an existing regular file — missing, a folder, or a FIFO, socket or device, which
 // could hang the reader or is no message anyway; EFOpenError when the file cannot be opened;
 // EQmReadLnMaxLineLengthExceeded for a line over 16384 bytes; EQmException "Header block too
-// large." for a header block over 1 MiB (see TQmMessageClient::ReadHeaderBlock);
+// large." for a header block whose lines would hold over 32 MiB of memory (see
+// TQmMessageClient::ReadHeaderBlock);
 // EQmFailedToRetreiveTimeZoneInfo when a parsable Date meets an unreadable local time zone.
 #pragma once
 

@@ -45,13 +45,14 @@ std::u16string TQmMessageClient::ReadHeaderBlock(TQmMessage& AMsg, std::u16strin
   std::u16string line;  // one buffer for every line of the block
   line.reserve(256);
   bool msgEnd = false;
-  size_t blockLength = 0;
+  size_t blockBytes = 0;
   for (;;) {
     FIOHandler->ReadLnRFC(line, msgEnd);
     if (AAltTerm.empty() ? (msgEnd || line.empty()) : line == AAltTerm) break;
-    blockLength += line.size() + 1;
-    if (blockLength > MaxHeaderBlockLength) throw common::EQmException(u"Header block too large.");
-    if (!line.empty()) headers.Add(line);
+    if (line.empty()) continue;  // with an alternative terminator: skipped, and holds nothing
+    blockBytes += HeaderLineBytes(line.size());
+    if (blockBytes > MaxHeaderBlockBytes) throw common::EQmException(u"Header block too large.");
+    headers.Add(line);
   }
   AMsg.ProcessHeaders();
   return line;

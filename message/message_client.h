@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "message/header_list.h"
 #include "message/io_handler.h"
 #include "message/stream.h"
 
@@ -30,13 +31,20 @@ class TQmMessageClient {
   // interprets them, and gives that line. Without AAltTerm the block ends at an empty line or
   // the end-of-message line.
   //
-  // A block longer than MaxHeaderBlockLength (characters, plus one per line) raises EQmException
-  // "Header block too large." with the lines read so far left in Headers. Without a bound, any
-  // large file without an empty line (a log, an archive of text) would be held in memory whole,
-  // at several times its size; real header blocks stay far below it (mail servers refuse
-  // headers beyond a few hundred kilobytes).
+  // The block is bounded by the memory its lines hold in Headers: two bytes per character
+  // and the list's record per line (HeaderLineBytes). A block that would hold more than
+  // MaxHeaderBlockBytes raises EQmException "Header block too large." with the lines read so
+  // far left in Headers and nothing interpreted; reading stops within one chunk of the line
+  // source after the bound. Without a bound, any large file without an empty line (a log, an
+  // archive of text) would be held in memory whole; real header blocks stay far below it (mail
+  // servers refuse headers beyond a few hundred kilobytes), and a block of a hundred thousand
+  // short lines still loads.
   std::u16string ReadHeaderBlock(TQmMessage& AMsg, std::u16string_view AAltTerm = {});
-  static constexpr size_t MaxHeaderBlockLength = size_t{1} << 20;
+  static constexpr size_t MaxHeaderBlockBytes = size_t{32} << 20;
+  // The memory a stored line of ALength characters holds in Headers.
+  static constexpr size_t HeaderLineBytes(size_t ALength) {
+    return 2 * ALength + TQmHeaderList::LineRecordBytes();
+  }
 
   TQmIOHandler* IOHandler() const { return FIOHandler; }
   // Attaches a line source the caller keeps (null detaches).

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -358,15 +359,32 @@ TEST(MessageLoadTest, HeaderBlockWithoutEndStopsAtItsBound) {
   } catch (const common::EQmException& e) {
     EXPECT_EQ(e.Message(), u"Header block too large.");
   }
-  EXPECT_EQ(message.Headers().Count(), (1 << 20) / 5);
-  EXPECT_LE(endless.FRead, (1 << 20) + 32768);
+  // Every "X: 1" holds the same memory; the line that would pass the bound is not kept.
+  const size_t lineBytes = TQmMessageClient::HeaderLineBytes(4);
+  const int kept = static_cast<int>(TQmMessageClient::MaxHeaderBlockBytes / lineBytes);
+  ASSERT_EQ(message.Headers().Count(), kept);
+  EXPECT_EQ(message.Headers().Line(kept - 1), u"X: 1");
+  EXPECT_GT(endless.FRead, int64_t{kept + 1} * 5);
+  EXPECT_LE(endless.FRead, int64_t{kept + 1} * 5 + 32768);  // within one chunk of the bound
   EXPECT_EQ(message.ContentType(), u"");  // not interpreted
+}
 
-  std::string big;  // just below the bound: loads
-  while (big.size() + 100 < (1 << 20)) big += "X-Big: " + std::string(88, 'b') + "\r\n";
-  TQmMemoryStream stream(big + "\r\nbody\r\n");
+TEST(MessageLoadTest, HundredThousandLineHeaderBlockLoads) {
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "X-Line-%06d: abcdefghij\r\n", i);
+    bytes += line;
+    if (i == 60000) bytes += "Date: Mon, 1 Jan 2001 10:00:00 +0900\r\n";
+    if (i == 90000) bytes += "Date: Tue, 2 Jan 2001 10:00:00 +0900\r\n";
+  }
+  ASSERT_GT(bytes.size(), size_t{2} << 20);
+  TQmMessage message({platform::SystemFileSystem(), tokyo, platform::UserDateLocale()});
+  TQmMemoryStream stream(bytes + "\r\nbody\r\n");
   message.LoadFromStream(stream, true);
-  EXPECT_EQ(message.Headers().Count(), static_cast<int>(big.size() / 97));
+  EXPECT_EQ(message.Headers().Count(), 100002);
+  EXPECT_EQ(message.Headers().ValueOf(u"Date"), u"Mon, 1 Jan 2001 10:00:00 +0900");
+  EXPECT_NEAR(message.Date(), common::EncodeDate(2001, 1, 1) + 10.0 / 24, 1e-9);
 }
 
 TEST(MessageLoadTest, AnyBytesLoadOrFailWithTheLineLimit) {
