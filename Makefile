@@ -1,15 +1,21 @@
-# The front door: make deps | build | test | run | bench | format | lint | fuzz | sanitize
+# The front door: make deps | build | test | run | bench | format | lint | fuzz | sanitize | tsan
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 BENCH_FILTER ?=
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= mail_date load_message header_list encoded_words take_parameter email_addresses
+TSAN_TESTS ?= ^app\.|^quillmark_e2e_test|^quillmark_batch_test|^quillmark_cli_test
 WERROR := $(if $(CI),ON,OFF)
 
 SOURCE_DIRS := common platform maildate message batch cli app bench fuzz tests
 SOURCES = $(shell git ls-files -- $(addsuffix /*.cc,$(SOURCE_DIRS)) $(addsuffix /*.h,$(SOURCE_DIRS)) 2>/dev/null)
 
-.PHONY: all deps configure build test run bench format lint fuzz sanitize clean
+FUZZ_BUILD_DIR ?= build-fuzz
+ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
+
+.PHONY: all deps configure build test run bench format lint fuzz sanitize tsan clean
 
 all: build
 
@@ -40,6 +46,33 @@ run: deps
 	rm -rf $(BUILD_DIR)/run-examples && cp -R examples $(BUILD_DIR)/run-examples
 	@status=0; $(BUILD_DIR)/cli/quillmark-cli --verbose $(BUILD_DIR)/run-examples || status=$$?; \
 	  echo "quillmark-cli exited with status $$status"; [ $$status -le 1 ]
+
+# libFuzzer targets (clang, ASan + UBSan), FUZZ_SECONDS per target; FUZZ_SECONDS=0 only replays
+# the corpora. New inputs go to fuzz/corpus-work/, findings to fuzz/crash-* (both git-ignored).
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DQUILLMARK_FUZZ=ON \
+	  -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	fuzz/run_fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The whole test suite (the fuzz seed replays included) under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the first report fails the test.
+sanitize: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DQUILLMARK_SANITIZE=address,undefined \
+	  -DQUILLMARK_BUILD_BENCH=OFF -DQUILLMARK_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer over the tests that start threads: the window program's Qt Test programs (Qt
+# itself is not instrumented; scripts/tsan.supp names the few reports from inside it) and the
+# batch and end-to-end tests.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DQUILLMARK_SANITIZE=thread \
+	  -DQUILLMARK_BUILD_BENCH=OFF -DQUILLMARK_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
+	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 format:
 	clang-format -i $(SOURCES)
