@@ -22,23 +22,10 @@ int32_t TQmBuffer::IndexOf(std::string_view ABytes, int32_t AStartPos) const {
   return found ? static_cast<int32_t>(static_cast<const char*>(found) - head) : -1;
 }
 
-void TQmBuffer::checkAvailable(int32_t count) const {
-  if (count > FSize) {
-    const std::string text =
-        "Not enough data in buffer. (" + std::to_string(count) + "/" + std::to_string(FSize) + ")";
-    throw common::EQmNotEnoughDataInBuffer(common::AsciiToText(text));
-  }
-}
-
-void TQmBuffer::Remove(int32_t AByteCount) {
-  checkAvailable(AByteCount);
-  if (AByteCount <= 0) return;
-  if (AByteCount < FSize) {
-    FHeadIndex += AByteCount;
-    FSize -= AByteCount;
-  } else {
-    Clear();
-  }
+void TQmBuffer::throwNotEnoughData(int32_t count) const {
+  const std::string text =
+      "Not enough data in buffer. (" + std::to_string(count) + "/" + std::to_string(FSize) + ")";
+  throw common::EQmNotEnoughDataInBuffer(common::AsciiToText(text));
 }
 
 void TQmBuffer::ExtractToBytes(TQmBytes& ABytes, int32_t AByteCount) {

@@ -38,8 +38,17 @@ class TQmBuffer {
   // with AByteEncoding, else the buffer's own encoding, else ASCII.
   std::u16string ExtractToString(int32_t AByteCount = -1, const TEncoding* AByteEncoding = nullptr);
   // Drops AByteCount bytes from the head; more than the buffer holds raises
-  // EQmNotEnoughDataInBuffer.
-  void Remove(int32_t AByteCount);
+  // EQmNotEnoughDataInBuffer. Inline: every line read ends here.
+  void Remove(int32_t AByteCount) {
+    checkAvailable(AByteCount);
+    if (AByteCount <= 0) return;
+    if (AByteCount < FSize) {
+      FHeadIndex += AByteCount;
+      FSize -= AByteCount;
+    } else {
+      Clear();
+    }
+  }
 
   void Write(const uint8_t* ABytes, size_t ACount);
   void Write(std::string_view ABytes) {
@@ -58,7 +67,10 @@ class TQmBuffer {
   static constexpr int32_t FGrowthFactor = 2048;
 
  private:
-  void checkAvailable(int32_t count) const;
+  void checkAvailable(int32_t count) const {
+    if (count > FSize) throwNotEnoughData(count);
+  }
+  [[noreturn]] void throwNotEnoughData(int32_t count) const;
 
   std::unique_ptr<uint8_t[]> FBytes;
   size_t FCapacity = 0;

@@ -1,5 +1,7 @@
 #include "message/header_list.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -33,10 +35,11 @@ size_t findChar(std::u16string_view text, char16_t ch) {
 size_t findChar(std::u16string_view text, char16_t ch) { return text.find(ch); }
 #endif
 
-bool isAscii(std::u16string_view text) {
-  char16_t any = 0;
-  for (const char16_t c : text) any |= c;
-  return any < 0x80;
+// Two ASCII texts of one length equal with letter case ignored.
+bool sameAsciiTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  return true;
 }
 
 bool isContinuation(std::u16string_view line) {
@@ -61,25 +64,24 @@ void checkIndex(int index, int count) {
 
 TQmHeaderList::TQmHeaderList(TQmHeaderQuotingType AQuoteType) : FQuoteType(AQuoteType) {}
 
-TQmHeaderList::LineInfo TQmHeaderList::makeInfo(std::u16string_view line) {
-  LineInfo info{FText.size(), line.size(), -1, nameKey({}), isContinuation(line), true};
-  if (FMark.empty()) return info;
-  const size_t at = FMark.size() == 1 ? findChar(line, FMark[0]) : line.find(FMark);
-  if (at != std::u16string_view::npos) {
-    info.Mark = static_cast<ptrdiff_t>(at);
-    const NameProbe probe = probeFor(line.substr(0, at));
-    info.NameAscii = probe.Ascii;
-    info.NameKey = probe.Key;
-  }
+TQmHeaderList::LineInfo TQmHeaderList::makeInfo(std::u16string_view line,
+                                                 uint64_t& VNameKey) const {
+  LineInfo info{FText.size(), line.size(), -1, isContinuation(line)};
+  const size_t at = FMark.empty()         ? std::u16string_view::npos
+                    : FMark.size() == 1 ? findChar(line, FMark[0])
+                                        : line.find(FMark);
+  if (at != std::u16string_view::npos) info.Mark = static_cast<ptrdiff_t>(at);
+  VNameKey = nameKey(line.substr(0, at == std::u16string_view::npos ? 0 : at));
   return info;
 }
 
 void TQmHeaderList::refreshInfos() {
-  for (LineInfo& info : FLines) {
-    const LineInfo fresh = makeInfo(text(info));
+  FNonAsciiNames = 0;
+  for (size_t i = 0; i < FLines.size(); ++i) {
+    LineInfo& info = FLines[i];
+    const LineInfo fresh = makeInfo(text(info), FNameKeys[i]);
     info.Mark = fresh.Mark;
-    info.NameKey = fresh.NameKey;
-    info.NameAscii = fresh.NameAscii;
+    FNonAsciiNames += FNameKeys[i] == kNonAsciiName;
   }
 }
 
@@ -115,35 +117,49 @@ void TQmHeaderList::Add(std::u16string_view line) {
   if (FLines.empty() && FText.capacity() < 4096) {
     FText.reserve(4096);  // a whole usual header block without growing
     FLines.reserve(64);
+    FNameKeys.reserve(64);
   }
-  FLines.push_back(makeInfo(line));
+  uint64_t key = 0;
+  FLines.push_back(makeInfo(line, key));
+  FNameKeys.push_back(key);
+  FNonAsciiNames += key == kNonAsciiName;
   appendText(line);
 }
 
 void TQmHeaderList::Insert(int index, std::u16string_view line) {
   if (index < 0 || index > Count()) throw std::out_of_range("header line index out of range");
-  FLines.insert(FLines.begin() + index, makeInfo(line));
+  uint64_t key = 0;
+  FLines.insert(FLines.begin() + index, makeInfo(line, key));
+  FNameKeys.insert(FNameKeys.begin() + index, key);
+  FNonAsciiNames += key == kNonAsciiName;
   appendText(line);
 }
 
 void TQmHeaderList::Put(int index, std::u16string_view line) {
   checkIndex(index, Count());
-  LineInfo& info = FLines[static_cast<size_t>(index)];
-  FLiveLength -= info.Length;
-  info = makeInfo(line);
+  const auto at = static_cast<size_t>(index);
+  FLiveLength -= FLines[at].Length;
+  FNonAsciiNames -= FNameKeys[at] == kNonAsciiName;
+  FLines[at] = makeInfo(line, FNameKeys[at]);
+  FNonAsciiNames += FNameKeys[at] == kNonAsciiName;
   appendText(line);
   compactIfWasteful();
 }
 
 void TQmHeaderList::Delete(int index) {
   checkIndex(index, Count());
-  FLiveLength -= FLines[static_cast<size_t>(index)].Length;
+  const auto at = static_cast<size_t>(index);
+  FLiveLength -= FLines[at].Length;
+  FNonAsciiNames -= FNameKeys[at] == kNonAsciiName;
   FLines.erase(FLines.begin() + index);
+  FNameKeys.erase(FNameKeys.begin() + index);
   compactIfWasteful();
 }
 
 void TQmHeaderList::Clear() {
   FLines.clear();
+  FNameKeys.clear();
+  FNonAsciiNames = 0;
   FText.clear();
   FLiveLength = 0;
 }
@@ -154,44 +170,47 @@ void TQmHeaderList::SetNameValueSeparator(std::u16string_view value) {
   refreshInfos();
 }
 
-uint64_t TQmHeaderList::nameKey(std::u16string_view asciiName) {
-  uint64_t key = static_cast<uint64_t>(asciiName.size()) << 32;
-  for (size_t i = 0; i < 4 && i < asciiName.size(); ++i)
-    key |= static_cast<uint64_t>(asciiLower(asciiName[i]) & 0x7F) << (8 * i);
-  return key;
-}
-
-TQmHeaderList::NameProbe TQmHeaderList::probeFor(std::u16string_view name) {
-  const bool ascii = isAscii(name);
-  return {name, ascii, ascii ? nameKey(name) : 0};
-}
-
-bool TQmHeaderList::nameEquals(const LineInfo& info, const NameProbe& probe) const {
-  if (probe.Ascii && info.NameAscii) {
-    // Two ASCII names are equal ignoring case exactly when SameTextIgnoringCase says so; such
-    // names have one key.
-    if (info.NameKey != probe.Key) return false;
-    const char16_t* name = FText.data() + info.Start;
-    for (size_t i = 4; i < probe.Name.size(); ++i)
-      if (asciiLower(name[i]) != asciiLower(probe.Name[i])) return false;
-    return true;
+uint64_t TQmHeaderList::nameKey(std::u16string_view name) {
+  const char16_t* p = name.data();
+  const size_t n = name.size();
+  // Four characters at a time: a name is plain ASCII when no character has a bit above 0x7F.
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t four;
+    std::memcpy(&four, p + i, sizeof four);
+    any |= four;
   }
-  return common::SameTextIgnoringCase(nameOf(info), probe.Name);
+  for (; i < n; ++i) any |= p[i];
+  if ((any & 0xFF80FF80FF80FF80) != 0) return kNonAsciiName;
+  // The first four characters with their letter-case bit (0x20) set, so that "D" and "d" give
+  // one key (and "@" and "`" too: a key that matches is only a hint), and the length in the top
+  // byte, which ASCII characters leave free.
+  uint64_t first = 0;
+  if (n >= 4)
+    std::memcpy(&first, p, sizeof first);
+  else
+    for (i = 0; i < n; ++i) first |= uint64_t{p[i]} << (16 * i);
+  return (first | 0x0020002000200020) ^ (static_cast<uint64_t>(n & 0xFF) << 56);
 }
 
 int TQmHeaderList::IndexOfName(std::u16string_view AName) const {
-  const NameProbe probe = probeFor(AName);
-  const LineInfo* lines = FLines.data();
-  const size_t count = FLines.size();
-  if (probe.Ascii) {
-    for (size_t i = 0; i < count; ++i) {
-      if (lines[i].NameAscii && lines[i].NameKey != probe.Key) continue;  // the usual miss
-      if (nameEquals(lines[i], probe)) return static_cast<int>(i);
+  const uint64_t key = nameKey(AName);
+  if (key != kNonAsciiName && FNonAsciiNames == 0) {
+    // The usual look-up: an ASCII name among ASCII names, which can only equal a name with
+    // the same key; then SameTextIgnoringCase is an ASCII comparison.
+    const auto begin = FNameKeys.begin();
+    const auto end = FNameKeys.end();
+    for (auto it = std::find(begin, end, key); it != end; it = std::find(it + 1, end, key)) {
+      const auto index = static_cast<size_t>(it - begin);
+      if (sameAsciiTextIgnoringCase(nameOf(FLines[index]), AName)) return static_cast<int>(index);
     }
     return -1;
   }
-  for (size_t i = 0; i < count; ++i)
-    if (nameEquals(lines[i], probe)) return static_cast<int>(i);
+  // A name that is not plain ASCII, or lines with such names (an ASCII name may still equal one:
+  // the Kelvin sign folds to "k"): every line is compared in full.
+  for (size_t i = 0; i < FLines.size(); ++i)
+    if (common::SameTextIgnoringCase(nameOf(FLines[i]), AName)) return static_cast<int>(i);
   return -1;
 }
 
@@ -238,10 +257,9 @@ void TQmHeaderList::SkipEntry(int& VIndex) const {
 void TQmHeaderList::Extract(std::u16string_view AName, LineList* ADest) const {
   if (!ADest) return;
   UpdateBracket bracket(*ADest);
-  const NameProbe probe = probeFor(AName);
   int index = 0;
   while (index < Count()) {
-    if (nameEquals(FLines[static_cast<size_t>(index)], probe))
+    if (common::SameTextIgnoringCase(nameOf(FLines[static_cast<size_t>(index)]), AName))
       ADest->Add(ReadEntryValue(index));
     else
       SkipEntry(index);

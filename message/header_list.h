@@ -8,10 +8,10 @@
 // only when a value is read.
 //
 // Storage: the text of every line lives in one shared buffer, and each line keeps a few facts
-// worked out when it is stored (where its mark is, whether it is a continuation line, whether
-// its name is ASCII), so that the twenty or so look-ups made per message compare names without
-// scanning the lines again and loading a header block allocates per block, not per line. Every
-// change of a line or of the separator works the facts out afresh.
+// worked out when it is stored (where its mark is, whether it is a continuation line, and a key
+// of its name), so that loading a header block allocates per block, not per line, and the twenty
+// or so look-ups made per message scan the keys alone and compare names only where a key
+// matches. Every change of a line or of the separator works the facts out afresh.
 #pragma once
 
 #include <cstddef>
@@ -84,28 +84,23 @@ class TQmHeaderList final : public LineList {
   TQmHeaderQuotingType QuoteType() const { return FQuoteType; }
 
   // The bookkeeping the list keeps per line, besides the line's characters.
-  static constexpr size_t LineRecordBytes() { return sizeof(LineInfo); }
+  static constexpr size_t LineRecordBytes() { return sizeof(LineInfo) + sizeof(uint64_t); }
 
  private:
   struct LineInfo {
     size_t Start;  // in FText
     size_t Length;
     ptrdiff_t Mark;     // index of the first separator mark, -1 when absent
-    uint64_t NameKey;   // nameKey() of an ASCII name
     bool Continuation;  // begins with a tab or blank
-    bool NameAscii;     // the name (text before the mark) is plain ASCII
   };
-  // Two ASCII names equal ignoring case have one key: their length and first four characters,
-  // lower-cased. Lines of other names are passed over with one comparison.
-  static uint64_t nameKey(std::u16string_view asciiName);
-  struct NameProbe {
-    std::u16string_view Name;
-    bool Ascii;
-    uint64_t Key;
-  };
-  static NameProbe probeFor(std::u16string_view name);
+  // Two plain ASCII names equal ignoring case have one key, made of their length and first
+  // four characters; different names mostly have different keys. Every name that is not plain
+  // ASCII has the key kNonAsciiName, which no ASCII name has.
+  static uint64_t nameKey(std::u16string_view name);
+  static constexpr uint64_t kNonAsciiName = ~uint64_t{0};
 
-  LineInfo makeInfo(std::u16string_view line);
+  // The facts of a line whose text is about to be appended to FText, and its name's key.
+  LineInfo makeInfo(std::u16string_view line, uint64_t& VNameKey) const;
   void refreshInfos();
   void appendText(std::u16string_view line);
   void compactIfWasteful();
@@ -115,7 +110,6 @@ class TQmHeaderList final : public LineList {
   std::u16string_view nameOf(const LineInfo& info) const {
     return text(info).substr(0, info.Mark < 0 ? 0 : static_cast<size_t>(info.Mark));
   }
-  bool nameEquals(const LineInfo& info, const NameProbe& probe) const;
   std::vector<std::u16string> foldPieces(std::u16string_view AText) const;
 
   std::u16string FNameValueSeparator = u": ";
@@ -128,6 +122,8 @@ class TQmHeaderList final : public LineList {
   std::u16string FText;         // the text of every line, back to back (and some dead text)
   size_t FLiveLength = 0;       // characters of FText that belong to lines
   std::vector<LineInfo> FLines;
+  std::vector<uint64_t> FNameKeys;  // the key of every line's name, beside FLines
+  size_t FNonAsciiNames = 0;        // lines whose key is kNonAsciiName
 };
 
 }  // namespace quillmark::message

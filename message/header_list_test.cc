@@ -116,6 +116,32 @@ TEST(HeaderListTest, LookUpsFollowEveryChangeOfTheLines) {
   EXPECT_EQ(list.ValueOf(u"Date"), u"");
 }
 
+// ASCII look-ups compare name keys while every name is plain ASCII, and compare in full while
+// any is not: both must agree whichever lines come and go.
+TEST(HeaderListTest, AsciiLookUpsFindNamesThatAreNotAsciiWhileTheyAreThere) {
+  TQmHeaderList list = listOf({u"\u212aey: kelvin", u"Key: plain"});  // the Kelvin sign folds to k
+  EXPECT_EQ(list.ValueOf(u"KEY"), u"kelvin");
+  list.Delete(0);
+  EXPECT_EQ(list.ValueOf(u"KEY"), u"plain");
+  list.Insert(0, u"K\u0130: dotted");
+  EXPECT_EQ(list.ValueOf(u"key"), u"plain");
+  list.Put(0, u"\u212aEY: back");
+  EXPECT_EQ(list.ValueOf(u"key"), u"back");
+  list.Put(0, u"Other: o");
+  EXPECT_EQ(list.ValueOf(u"key"), u"plain");
+  EXPECT_EQ(list.ValueOf(u"\u212aey"), u"plain");  // and the other way round
+  list.Add(u"Stra\u00dfe: s");
+  list.SetNameValueSeparator(u"= ");  // every name worked out afresh: none has a mark now
+  EXPECT_EQ(list.ValueOf(u"key"), u"");
+  list.SetNameValueSeparator(u": ");
+  EXPECT_EQ(list.ValueOf(u"STRASSE"), u"s");
+  list.Delete(2);
+  EXPECT_EQ(list.ValueOf(u"STRASSE"), u"");
+  EXPECT_EQ(list.ValueOf(u"kEy"), u"plain");
+  EXPECT_EQ(list.ValueOf(u"Ke"), u"");  // a key matches only a name of its length
+  EXPECT_EQ(list.ValueOf(u"Kez"), u"");
+}
+
 TEST(HeaderListTest, SeparatorMarkIsTheSeparatorWithoutTrailingBlanks) {
   TQmHeaderList list = listOf({u"Date: x=1", u"Key=Value", u"Other"});
   list.SetNameValueSeparator(u"= ");
