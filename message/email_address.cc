@@ -88,6 +88,7 @@ std::u16string unquoteName(std::u16string_view name) {
   name = common::TrimView(name);
   if (name.size() < 2 || name.front() != u'"' || name.back() != u'"') return std::u16string(name);
   std::u16string out;
+  out.reserve(name.size() - 2);
   for (size_t i = 1; i + 1 < name.size(); ++i) {
     if (name[i] == u'\\' && i + 2 < name.size()) ++i;
     out += name[i];
@@ -95,11 +96,12 @@ std::u16string unquoteName(std::u16string_view name) {
   return out;
 }
 
-// The first quoted part of the text, unquoted; empty when there is none.
+// The first quoted part of the text, unquoted and trimmed; empty when there is none.
 std::u16string firstQuoted(std::u16string_view text) {
   const size_t open = text.find(u'"');
   if (open == kNone) return {};
   std::u16string out;
+  out.reserve(text.size() - open);
   for (size_t i = open + 1; i < text.size(); ++i) {
     if (text[i] == u'\\' && i + 1 < text.size()) {
       out += text[++i];
@@ -108,7 +110,15 @@ std::u16string firstQuoted(std::u16string_view text) {
     if (text[i] == u'"') break;
     out += text[i];
   }
-  return common::Trim(out);
+  const std::u16string_view trimmed = common::TrimView(out);
+  if (trimmed.size() != out.size()) out = trimmed;
+  return out;
+}
+
+std::u16string_view trimLeftView(std::u16string_view text) {
+  size_t first = 0;
+  while (first < text.size() && text[first] <= u' ') ++first;
+  return text.substr(first);
 }
 
 }  // namespace
@@ -135,8 +145,10 @@ std::u16string TQmEMailAddressItem::Text() const {
 void TQmEMailAddressItem::SetText(std::u16string_view AText) {
   FName.clear();
   FAddress.clear();
+  // Comments go; a "(" inside quotes starts none, and then the text stays as it is.
   std::u16string stripped;
-  if (AText.find(u'(') != std::u16string_view::npos) stripped = withoutComments(AText);
+  if (AText.find(u'(') != kNone && findUnquoted(AText, u'(') != kNone)
+    stripped = withoutComments(AText);
   const std::u16string_view text = stripped.empty() ? AText : std::u16string_view(stripped);
   const size_t open = findUnquoted(text, u'<');
   if (open != kNone) {
@@ -165,7 +177,7 @@ void TQmEMailAddressItem::SetText(std::u16string_view AText) {
   std::u16string rest(before);
   if (!rest.empty() && !after.empty()) rest += u' ';
   rest += after;
-  FName = rest.find(u'"') != kNone ? firstQuoted(rest) : rest;
+  FName = rest.find(u'"') != kNone ? firstQuoted(rest) : std::move(rest);
 }
 
 std::u16string TQmEMailAddressList::EMailAddresses() const {
@@ -187,7 +199,7 @@ void TQmEMailAddressList::SetEMailAddresses(std::u16string_view AList) {
   FItems.reserve(4);
   auto addItem = [this](std::u16string_view text, bool droppable) {
     TQmEMailAddressItem& item = Add();
-    item.SetText(common::TrimLeft(text));
+    item.SetText(trimLeftView(text));
     // Text() is the address alone when there is no name: empty or "<>" only then.
     if (droppable && item.Name().empty() && (item.Address().empty() || item.Address() == u"<>"))
       FItems.pop_back();

@@ -86,29 +86,29 @@ std::optional<TQmBytes> payloadBytes(std::u16string_view encoding, std::u16strin
 
 std::u16string DecodeEncodedWords(std::u16string_view value, const TQmHeaderCoderList& coders) {
   std::u16string result(value);
-  if (value.find(u"=?") == std::u16string_view::npos) return result;
   constexpr size_t kNone = std::u16string::npos;
   size_t previousWordEnd = kNone;  // just after the last decoded word
   size_t pos = 0;
-  while (pos < result.size()) {
-    while (pos < result.size() && isBlank(result[pos])) ++pos;
-    size_t tokenEnd = pos;
+  for (;;) {
+    // A word is found from the first "=?" of a token; the tokens before this one hold none.
+    const size_t wordStart = result.find(u"=?", pos);
+    if (wordStart == kNone) break;
+    size_t tokenEnd = wordStart + 2;
     while (tokenEnd < result.size() && !isBlank(result[tokenEnd])) ++tokenEnd;
-    const std::u16string_view token = std::u16string_view(result).substr(pos, tokenEnd - pos);
+    const std::u16string_view word =  // the rest of the token, from the "=?"
+        std::u16string_view(result).substr(wordStart, tokenEnd - wordStart);
 
-    const size_t start = token.find(u"=?");
-    const size_t charsetEnd = start == kNone ? kNone : token.find(u'?', start + 2);
-    const size_t encodingEnd = charsetEnd == kNone ? kNone : token.find(u'?', charsetEnd + 1);
-    const size_t payloadEnd = encodingEnd == kNone ? kNone : token.find(u"?=", encodingEnd + 1);
+    const size_t charsetEnd = word.find(u'?', 2);
+    const size_t encodingEnd = charsetEnd == kNone ? kNone : word.find(u'?', charsetEnd + 1);
+    const size_t payloadEnd = encodingEnd == kNone ? kNone : word.find(u"?=", encodingEnd + 1);
     if (payloadEnd == kNone) {  // no (complete) encoded word in this token
       pos = tokenEnd;
       continue;
     }
-    const size_t wordStart = pos + start;
-    const size_t wordEnd = pos + payloadEnd + 2;
-    const std::u16string_view charset = token.substr(start + 2, charsetEnd - start - 2);
-    const std::u16string_view encoding = token.substr(charsetEnd + 1, encodingEnd - charsetEnd - 1);
-    const std::u16string_view payload = token.substr(encodingEnd + 1, payloadEnd - encodingEnd - 1);
+    const size_t wordEnd = wordStart + payloadEnd + 2;
+    const std::u16string_view charset = word.substr(2, charsetEnd - 2);
+    const std::u16string_view encoding = word.substr(charsetEnd + 1, encodingEnd - charsetEnd - 1);
+    const std::u16string_view payload = word.substr(encodingEnd + 1, payloadEnd - encodingEnd - 1);
 
     const std::optional<TQmBytes> bytes = payloadBytes(encoding, payload);
     const TQmHeaderCoderClass coder = bytes ? coders.ByCharSet(charset) : nullptr;

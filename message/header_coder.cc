@@ -76,14 +76,14 @@ TQmBytes encodeWith(UConverter* converter, std::u16string_view text) {
 
 // Strict UTF-8: overlong forms, surrogates, values beyond U+10FFFF and cut sequences fail.
 std::optional<std::u16string> decodeUtf8(const TQmBytes& bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
+  std::u16string text(bytes.size(), u'\0');  // never more characters than bytes
+  char16_t* out = text.data();
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
     const uint8_t b = bytes[i];
     if (b < 0x80) {
-      text += static_cast<char16_t>(b);
+      *out++ = static_cast<char16_t>(b);
       ++i;
       continue;
     }
@@ -109,13 +109,14 @@ std::optional<std::u16string> decodeUtf8(const TQmBytes& bytes) {
       return std::nullopt;
     if (code >= 0x10000) {
       code -= 0x10000;
-      text += static_cast<char16_t>(0xD800 + (code >> 10));
-      text += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+      *out++ = static_cast<char16_t>(0xD800 + (code >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
     } else {
-      text += static_cast<char16_t>(code);
+      *out++ = static_cast<char16_t>(code);
     }
     i += extra + 1;
   }
+  text.resize(static_cast<size_t>(out - text.data()));
   return text;
 }
 
