@@ -52,34 +52,38 @@ bool needsQuotes(char16_t c, TQmHeaderQuotingType style) {
   return false;
 }
 
+// The value escaped with a backslash before each double quote, backslash and CR, and quoted
+// when anything was escaped or a character needs quotes in the style.
 void appendValue(std::u16string& out, std::u16string_view value, TQmHeaderQuotingType style) {
-  if (style == QuotePlain) {
+  bool quote = false;
+  if (style != QuotePlain) {
+    for (const char16_t c : value) {
+      if (c == u'"' || c == u'\\' || c == u'\r' || needsQuotes(c, style)) {
+        quote = true;
+        break;
+      }
+    }
+  }
+  if (!quote) {
     out += value;
     return;
   }
-  std::u16string escaped;
-  bool quote = false;
+  out += u'"';
   for (const char16_t c : value) {
-    if (c == u'"' || c == u'\\' || c == u'\r') {
-      escaped += u'\\';
-      quote = true;
-    }
-    quote = quote || needsQuotes(c, style);
-    escaped += c;
+    if (c == u'"' || c == u'\\' || c == u'\r') out += u'\\';
+    out += c;
   }
-  if (quote) out += u'"';
-  out += escaped;
-  if (quote) out += u'"';
+  out += u'"';
 }
 
-}  // namespace
-
-ParameterizedValue parseParameterizedValue(std::u16string_view value) {
-  ParameterizedValue result;
-  const size_t semicolon = value.find(u';');
-  result.MediaItem = common::Trim(value.substr(0, semicolon));
-  if (semicolon == std::u16string_view::npos) return result;
-  const std::u16string_view rest = value.substr(semicolon + 1);
+// Reads the parameters of a header value, the text after its first ";" (ARest), and gives
+// every one whose name and value are both non-empty to AOnParameter(name, value), in order.
+// A value is a view into ARest, or into AScratch when escapes had to be undone; either is
+// valid during the call only.
+template <class OnParameter>
+void readParameters(std::u16string_view ARest, std::u16string& AScratch,
+                    OnParameter&& AOnParameter) {
+  const std::u16string_view rest = ARest;
   const size_t n = rest.size();
   size_t i = 0;
   while (i < n) {
@@ -87,13 +91,17 @@ ParameterizedValue parseParameterizedValue(std::u16string_view value) {
     if (i >= n) break;
     const size_t nameStart = i;
     while (i < n && rest[i] != u'=' && rest[i] != u';') ++i;
-    HeaderParameter parameter{common::Trim(rest.substr(nameStart, i - nameStart)), {}};
+    const std::u16string_view name = common::TrimView(rest.substr(nameStart, i - nameStart));
+    std::u16string_view value;
     if (i < n && rest[i] == u'=') {
       ++i;
       while (i < n && rest[i] <= u' ') ++i;
       if (i < n && rest[i] == u'"') {
         ++i;
+        const size_t valueStart = i;
+        bool escaped = false;
         bool closed = false;
+        AScratch.clear();
         while (i < n) {
           const char16_t c = rest[i++];
           if (c == u'"') {
@@ -101,23 +109,40 @@ ParameterizedValue parseParameterizedValue(std::u16string_view value) {
             break;
           }
           if (c == u'\\' && i < n) {
-            parameter.Value += rest[i++];
+            if (!escaped) AScratch = rest.substr(valueStart, i - 1 - valueStart);
+            escaped = true;
+            AScratch += rest[i++];
             continue;
           }
-          parameter.Value += c;
+          if (escaped) AScratch += c;
         }
-        if (!closed) parameter.Value.clear();
+        if (closed) value = escaped ? std::u16string_view(AScratch)
+                                    : rest.substr(valueStart, i - 1 - valueStart);
       } else {
         const size_t valueStart = i;
         while (i < n && !isControlOrBlank(rest[i]) && !isMimeSpecial(rest[i])) ++i;
-        parameter.Value = rest.substr(valueStart, i - valueStart);
+        value = rest.substr(valueStart, i - valueStart);
       }
       while (i < n && rest[i] <= u' ') ++i;
     }
     if (i < n && rest[i] == u';') ++i;
-    if (!parameter.Name.empty() && !parameter.Value.empty())
-      result.Parameters.push_back(std::move(parameter));
+    if (!name.empty() && !value.empty()) AOnParameter(name, value);
   }
+}
+
+}  // namespace
+
+ParameterizedValue parseParameterizedValue(std::u16string_view value) {
+  ParameterizedValue result;
+  const size_t semicolon = value.find(u';');
+  result.MediaItem = common::TrimView(value.substr(0, semicolon));
+  if (semicolon == std::u16string_view::npos) return result;
+  std::u16string scratch;
+  readParameters(value.substr(semicolon + 1), scratch,
+                 [&](std::u16string_view name, std::u16string_view parameterValue) {
+                   result.Parameters.push_back(
+                       {std::u16string(name), std::u16string(parameterValue)});
+                 });
   return result;
 }
 
@@ -135,16 +160,33 @@ std::u16string writeParameterizedValue(const ParameterizedValue& value,
 }
 
 std::u16string TakeParameter(std::u16string& VHeaderValue, std::u16string_view AName) {
-  ParameterizedValue parsed = parseParameterizedValue(VHeaderValue);
-  std::u16string taken;
-  for (auto it = parsed.Parameters.begin(); it != parsed.Parameters.end(); ++it) {
-    if (common::SameTextIgnoringCase(it->Name, AName)) {
-      taken = std::move(it->Value);
-      parsed.Parameters.erase(it);
-      break;
-    }
+  // One pass, as parseParameterizedValue and writeParameterizedValue would do it, writing each
+  // parameter again as it is read.
+  const std::u16string_view value = VHeaderValue;
+  const size_t semicolon = value.find(u';');
+  const std::u16string_view mediaItem = common::TrimView(value.substr(0, semicolon));
+  if (semicolon == std::u16string_view::npos) {
+    if (mediaItem.size() != value.size()) VHeaderValue = std::u16string(mediaItem);
+    return {};
   }
-  VHeaderValue = writeParameterizedValue(parsed, QuoteMIME);
+  std::u16string taken;
+  bool found = false;
+  std::u16string written(mediaItem);
+  std::u16string scratch;
+  readParameters(value.substr(semicolon + 1), scratch,
+                 [&](std::u16string_view name, std::u16string_view parameterValue) {
+                   if (!found && common::SameTextIgnoringCase(name, AName)) {
+                     taken = parameterValue;
+                     found = true;
+                     return;
+                   }
+                   if (mediaItem.empty()) return;
+                   written += u"; ";
+                   written += name;
+                   written += u'=';
+                   appendValue(written, parameterValue, QuoteMIME);
+                 });
+  VHeaderValue = std::move(written);
   return taken;
 }
 
