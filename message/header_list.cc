@@ -219,7 +219,7 @@ std::u16string TQmHeaderList::NameAt(int index) const {
   return std::u16string(nameOf(FLines[static_cast<size_t>(index)]));
 }
 
-std::u16string TQmHeaderList::ReadEntryValue(int& VIndex) const {
+std::u16string_view TQmHeaderList::readEntryValue(int& VIndex, std::u16string& AScratch) const {
   if (VIndex < 0 || VIndex >= Count()) return {};
   const LineInfo& info = FLines[static_cast<size_t>(VIndex)];
   ++VIndex;
@@ -230,8 +230,9 @@ std::u16string TQmHeaderList::ReadEntryValue(int& VIndex) const {
   const size_t start = std::max<size_t>(p + FMark.size(), 1) - 1;
   const std::u16string_view rest = start < line.size() ? line.substr(start) : std::u16string_view();
   if (!FUnfoldLines || VIndex >= Count() || !FLines[static_cast<size_t>(VIndex)].Continuation)
-    return std::u16string(common::TrimView(rest));
-  std::u16string value = common::TrimLeft(rest);
+    return common::TrimView(rest);
+  std::u16string& value = AScratch;
+  value = common::TrimView(rest);  // trimmed at the right too: the next step would do it
   while (VIndex < Count() && FLines[static_cast<size_t>(VIndex)].Continuation) {
     trimInPlace(value);
     value += u' ';
@@ -242,9 +243,22 @@ std::u16string TQmHeaderList::ReadEntryValue(int& VIndex) const {
   return value;
 }
 
+std::u16string TQmHeaderList::ReadEntryValue(int& VIndex) const {
+  std::u16string scratch;
+  const std::u16string_view value = readEntryValue(VIndex, scratch);
+  if (!value.empty() && value.data() == scratch.data()) return scratch;
+  return std::u16string(value);
+}
+
 std::u16string TQmHeaderList::ValueOf(std::u16string_view AName) const {
   int index = IndexOfName(AName);
   return ReadEntryValue(index);
+}
+
+std::u16string_view TQmHeaderList::ValueView(std::u16string_view AName,
+                                             std::u16string& AScratch) const {
+  int index = IndexOfName(AName);
+  return readEntryValue(index, AScratch);
 }
 
 void TQmHeaderList::SkipEntry(int& VIndex) const {

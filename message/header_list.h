@@ -46,6 +46,10 @@ class TQmHeaderList final : public LineList {
 
   // The unfolded, trimmed value of the first line named AName; empty when there is none.
   std::u16string ValueOf(std::u16string_view AName) const;
+  // ValueOf without copying the value where it can: a view into the list's text when the entry
+  // is one line, into AScratch when its continuation lines had to be joined. Valid until the
+  // list or AScratch changes.
+  std::u16string_view ValueView(std::u16string_view AName, std::u16string& AScratch) const;
   // Index of the first line (continuation lines included) named AName, or -1.
   int IndexOfName(std::u16string_view AName) const;
   std::u16string NameAt(int index) const;
@@ -99,6 +103,8 @@ class TQmHeaderList final : public LineList {
   static uint64_t nameKey(std::u16string_view name);
   static constexpr uint64_t kNonAsciiName = ~uint64_t{0};
 
+  // ReadEntryValue into a view (see ValueView).
+  std::u16string_view readEntryValue(int& VIndex, std::u16string& AScratch) const;
   // The facts of a line whose text is about to be appended to FText, and its name's key.
   LineInfo makeInfo(std::u16string_view line, uint64_t& VNameKey) const;
   void refreshInfos();

@@ -12,9 +12,15 @@ namespace quillmark::message {
 
 void TQmMessage::ProcessHeaders() {
   const TQmHeaderList& headers = *FHeaders;
+  // value(name) is the ValueOf the table speaks of, as a view: into Headers, or into scratch
+  // for a folded header. Each is used before the next is asked for.
+  std::u16string scratch;
+  auto value = [&headers, &scratch](std::u16string_view name) {
+    return headers.ValueView(name, scratch);
+  };
 
   // 1. Content type and character set.
-  std::u16string contentType = headers.ValueOf(u"Content-Type");
+  std::u16string contentType(value(u"Content-Type"));
   if (!contentType.empty()) {
     FCharSet = TakeParameter(contentType, u"charset");
     FContentType = std::move(contentType);
@@ -24,36 +30,34 @@ void TQmMessage::ProcessHeaders() {
     FCharSet = u"us-ascii";
   }
   // 2-4.
-  FContentTransferEncoding = headers.ValueOf(u"Content-Transfer-Encoding");
-  FContentDisposition = headers.ValueOf(u"Content-Disposition");
-  FSubject = DecodeEncodedWords(headers.ValueOf(u"Subject"));
+  FContentTransferEncoding = value(u"Content-Transfer-Encoding");
+  FContentDisposition = value(u"Content-Disposition");
+  FSubject = DecodeEncodedWords(value(u"Subject"));
   // 5-10.
-  FFromList->SetEMailAddresses(DecodeEncodedWords(headers.ValueOf(u"From")));
-  SetMsgId(headers.ValueOf(u"Message-Id"));
-  SplitCommaList(*FNewsGroups, headers.ValueOf(u"Newsgroups"));
-  FRecipients->SetEMailAddresses(DecodeEncodedWords(headers.ValueOf(u"To")));
-  FCcList->SetEMailAddresses(DecodeEncodedWords(headers.ValueOf(u"Cc")));
-  FBccList->SetEMailAddresses(DecodeEncodedWords(headers.ValueOf(u"Bcc")));
+  FFromList->SetEMailAddresses(DecodeEncodedWords(value(u"From")));
+  SetMsgId(value(u"Message-Id"));
+  SplitCommaList(*FNewsGroups, value(u"Newsgroups"));
+  FRecipients->SetEMailAddresses(DecodeEncodedWords(value(u"To")));
+  FCcList->SetEMailAddresses(DecodeEncodedWords(value(u"Cc")));
+  FBccList->SetEMailAddresses(DecodeEncodedWords(value(u"Bcc")));
   // 11-14; the receipt and reply addresses are not decoded.
-  FOrganization = headers.ValueOf(u"Organization");
-  FReceiptRecipient->SetText(headers.ValueOf(u"Disposition-Notification-To"));
-  if (FReceiptRecipient->Text().empty())
-    FReceiptRecipient->SetText(headers.ValueOf(u"Return-Receipt-To"));
-  FReferences = headers.ValueOf(u"References");
-  FReplyTo->SetEMailAddresses(headers.ValueOf(u"Reply-To"));
-  if (FReplyTo->EMailAddresses().empty())
-    FReplyTo->SetEMailAddresses(headers.ValueOf(u"Return-Path"));
+  FOrganization = value(u"Organization");
+  FReceiptRecipient->SetText(value(u"Disposition-Notification-To"));
+  if (FReceiptRecipient->Text().empty()) FReceiptRecipient->SetText(value(u"Return-Receipt-To"));
+  FReferences = value(u"References");
+  FReplyTo->SetEMailAddresses(value(u"Reply-To"));
+  if (FReplyTo->EMailAddresses().empty()) FReplyTo->SetEMailAddresses(value(u"Return-Path"));
   // 15. The one step that can fail.
-  FDate = maildate::InternetDateToLocal(headers.ValueOf(u"Date"), FServices.Zone);
+  FDate = maildate::InternetDateToLocal(std::u16string(value(u"Date")), FServices.Zone);
   // 16-17.
-  FSender->SetText(headers.ValueOf(u"Sender"));
-  const std::u16string priority = headers.ValueOf(u"Priority");
-  FPriority = PriorityFromText(priority.empty() ? headers.ValueOf(u"X-Priority") : priority);
+  FSender->SetText(value(u"Sender"));
+  const std::u16string_view priority = value(u"Priority");
+  FPriority = PriorityFromText(priority.empty() ? value(u"X-Priority") : priority);
   // 18. The boundary leaves the content type for the boundary stack.
   const std::u16string boundary = TakeParameter(FContentType, u"boundary");
   if (!boundary.empty()) FMIMEBoundary->Push(boundary, -1);
   // 19.
-  SetEncoding(headers.ValueOf(u"MIME-Version").empty() ? mePlainText : meMIME);
+  SetEncoding(value(u"MIME-Version").empty() ? mePlainText : meMIME);
 }
 
 }  // namespace quillmark::message
