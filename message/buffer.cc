@@ -10,16 +10,9 @@ namespace quillmark::message {
 
 using common::EQmException;
 
-int32_t TQmBuffer::IndexOf(std::string_view ABytes, int32_t AStartPos) const {
-  if (FSize == 0) return -1;
+void TQmBuffer::throwBadSearch(std::string_view ABytes) {
   if (ABytes.empty()) throw EQmException(u"Buffer terminator must be specified.");
-  if (AStartPos < 0 || AStartPos >= FSize) throw EQmException(u"Buffer start position is invalid.");
-  const char* head = reinterpret_cast<const char*>(Head());
-  const char* from = head + AStartPos;
-  const size_t length = static_cast<size_t>(FSize - AStartPos);
-  const void* found = ABytes.size() == 1 ? std::memchr(from, ABytes[0], length)
-                                         : ::memmem(from, length, ABytes.data(), ABytes.size());
-  return found ? static_cast<int32_t>(static_cast<const char*>(found) - head) : -1;
+  throw EQmException(u"Buffer start position is invalid.");
 }
 
 void TQmBuffer::throwNotEnoughData(int32_t count) const {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,16 @@ class TQmBuffer {
   // Position (from the head) of the first occurrence of ABytes at or after AStartPos, or -1.
   // An empty buffer gives -1 at once; an empty ABytes or a start position outside the live
   // bytes raises EQmException.
-  int32_t IndexOf(std::string_view ABytes, int32_t AStartPos = 0) const;
+  int32_t IndexOf(std::string_view ABytes, int32_t AStartPos = 0) const {
+    if (FSize == 0) return -1;
+    checkSearch(ABytes, AStartPos);
+    const char* head = reinterpret_cast<const char*>(Head());
+    const char* from = head + AStartPos;
+    const size_t length = static_cast<size_t>(FSize - AStartPos);
+    const void* found = ABytes.size() == 1 ? std::memchr(from, ABytes[0], length)
+                                           : ::memmem(from, length, ABytes.data(), ABytes.size());
+    return found ? static_cast<int32_t>(static_cast<const char*>(found) - head) : -1;
+  }
 
   // Appends AByteCount bytes from the head to ABytes (all of them for a negative count).
   void ExtractToBytes(TQmBytes& ABytes, int32_t AByteCount = -1);
@@ -71,6 +81,11 @@ class TQmBuffer {
     if (count > FSize) throwNotEnoughData(count);
   }
   [[noreturn]] void throwNotEnoughData(int32_t count) const;
+  // Raises EQmException for an empty sequence or a start outside the live bytes.
+  void checkSearch(std::string_view ABytes, int32_t AStartPos) const {
+    if (ABytes.empty() || AStartPos < 0 || AStartPos >= FSize) throwBadSearch(ABytes);
+  }
+  [[noreturn]] static void throwBadSearch(std::string_view ABytes);
 
   std::unique_ptr<uint8_t[]> FBytes;
   size_t FCapacity = 0;

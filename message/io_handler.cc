@@ -48,14 +48,13 @@ void TQmIOHandler::ReadLn(std::u16string& VLine, std::u16string_view ATerminator
   const int32_t limit = AMaxLineLength < 0 ? FMaxLineLength : AMaxLineLength;
   if (ATerminator.empty()) ATerminator = u"\n";
   const bool lineFeed = ATerminator == u"\n";
-  std::string_view terminator;
-  if (lineFeed && (encoding == &Shared8BitEncoding() || encoding == &AsciiEncoding())) {
-    terminator = "\n";  // what both give for LF, without encoding it for every line
-  } else {
-    encoding->GetBytes(ATerminator, FTerminatorBytes);
-    terminator = std::string_view(reinterpret_cast<const char*>(FTerminatorBytes.data()),
-                                  FTerminatorBytes.size());
+  if (encoding != FTerminatorEncoding || ATerminator != FTerminatorText) {
+    encoding->GetBytes(ATerminator, FTerminatorBytes);  // once, not for every line
+    FTerminatorEncoding = encoding;
+    FTerminatorText = ATerminator;
   }
+  const std::string_view terminator(reinterpret_cast<const char*>(FTerminatorBytes.data()),
+                                    FTerminatorBytes.size());
   const int32_t overlap = static_cast<int32_t>(terminator.size()) - 1;
 
   FReadLnSplit = false;

@@ -117,7 +117,10 @@ class TQmIOHandler {
   bool FReadLnTimedOut = false;
 
  private:
-  TQmBytes FTerminatorBytes;  // reused by every ReadLn
+  // The last terminator ReadLn encoded, with its encoding and bytes.
+  const TEncoding* FTerminatorEncoding = nullptr;
+  std::u16string FTerminatorText;
+  TQmBytes FTerminatorBytes;
 };
 
 }  // namespace quillmark::message
