@@ -1,0 +1,239 @@
+// The real quillmark-cli as a child process, while things go wrong: an error log that cannot be
+// written, FIFOs named like messages, a huge file without line breaks, and the program killed
+// or interrupted at random moments. Every child has a time limit: one that is still running
+// then is killed and the test fails.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "common/system_error.h"
+#include "common/text_convert.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/watchdog.h"
+
+namespace quillmark {
+namespace {
+
+using testing::ChildProcess;
+using testing::TempTree;
+using testing::Watchdog;
+
+constexpr char kMessage[] =
+    "From: a@example.jp\r\nDate: Tue, 15 Mar 2011 10:20:31 +0900\r\nSubject: x\r\n\r\nbody\r\n";
+constexpr char kGarbage[] = "From: a@example.jp\r\nDate: garbage\r\n\r\nbody\r\n";
+constexpr int64_t kStamped = 1300152030;  // 2011-03-15 01:20:30 UTC
+constexpr int64_t kUntouched = 1000000000;
+constexpr char kReportHeading[] = "エラーが発生したファイルがあります。";
+
+std::string write(const TempTree& tree, const std::string& relative, const std::string& content) {
+  const std::string path = tree.Write(relative, content);
+  TempTree::SetTimes(path, kUntouched, kUntouched);
+  return path;
+}
+
+std::string systemText(int error) { return common::TextToUtf8(common::SystemErrorText(error)); }
+
+struct Outcome {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+  bool Hung = false;
+};
+
+// Runs quillmark-cli with the arguments; killed when it outlives the limit.
+Outcome runCli(const std::vector<std::string>& arguments,
+               std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  std::vector<std::string> command = {QUILLMARK_CLI_PROGRAM};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ChildProcess child(command, {"TZ=UTC"});
+  Watchdog watchdog(limit, "quillmark-cli", [&] { child.Signal(SIGKILL); });
+  Outcome outcome;
+  outcome.Status = child.Wait();
+  outcome.Hung = watchdog.Stop();
+  outcome.Out = child.Out;
+  outcome.Err = child.Err;
+  return outcome;
+}
+
+// The log cannot be written: the report is shown first, then the run ends with the failure's
+// message and status 3; nothing is created on the way.
+TEST(CliFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunAfterTheReport) {
+  TempTree tree;
+  const std::string good = write(tree, "good.eml", kMessage);
+  const std::string bad = write(tree, "bad.eml", kGarbage);
+  const std::string folder = tree.MakeFolder("a-folder");
+  struct Case {
+    const char* what;
+    std::string log;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a full device", "/dev/full",
+       "ファイル \"/dev/full\" に書き込めません。" + systemText(ENOSPC)},
+      {"a missing folder", tree.Path("missing/e.log"),
+       "ファイル \"" + tree.Path("missing/e.log") + "\" を作成できません。" + systemText(ENOENT)},
+      {"a folder", folder, "ファイル " + folder + " は開けません。 " + systemText(EISDIR) + " "},
+  };
+  const auto before = tree.Snapshot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct stat st;
+    if (c.log == "/dev/full" && ::stat("/dev/full", &st) != 0) continue;  // not on every system
+    TempTree::SetTimes(good, kUntouched, kUntouched);
+    const Outcome outcome = runCli({"-i", "--error-log", c.log, bad, good});
+    EXPECT_FALSE(outcome.Hung);
+    EXPECT_EQ(outcome.Status, 3) << outcome.Err;
+    const std::string last = "quillmark-cli: " + c.message + "\n";
+    const size_t report = outcome.Err.find(kReportHeading);
+    ASSERT_NE(report, std::string::npos) << outcome.Err;
+    ASSERT_GE(outcome.Err.size(), last.size());
+    EXPECT_EQ(outcome.Err.substr(outcome.Err.size() - last.size()), last) << outcome.Err;
+    EXPECT_LT(report, outcome.Err.size() - last.size());
+    EXPECT_EQ(TempTree::ModificationTime(good), kStamped);
+    EXPECT_EQ(TempTree::ModificationTime(bad), kUntouched);
+  }
+  EXPECT_NE(::access(tree.Path("missing").c_str(), F_OK), 0);
+  EXPECT_EQ(tree.Snapshot(), before);  // the folder still holds nothing
+}
+
+TEST(CliFaultTest, FifosNamedLikeMessagesAreDroppedWithoutWaiting) {
+  TempTree tree;
+  const std::string fifo = tree.Fifo("named.eml");
+  tree.Fifo("m/inside.eml");
+  const std::string a = write(tree, "m/a.eml", kMessage);
+  const auto before = tree.Snapshot();
+  const Outcome outcome = runCli({"-v", fifo, tree.Path("m")}, std::chrono::seconds(10));
+  EXPECT_FALSE(outcome.Hung);
+  EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+  EXPECT_EQ(outcome.Out, "2011-03-15 01:20:30  " + a + "\n");
+  EXPECT_EQ(outcome.Err, "");
+  EXPECT_EQ(TempTree::ModificationTime(a), kStamped);
+  EXPECT_EQ(tree.Snapshot(), before);
+}
+
+// 200 MB in one line (sparse; its only line feed is the last byte). The whole program stays
+// small: the file is refused long before its end.
+TEST(CliFaultTest, HugeFileWithoutLineBreaksFailsInBoundedMemory) {
+  TempTree tree;
+  const std::string huge = tree.Path("huge.eml");
+  const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string head = "Date: Tue, 15 Mar 2011 10:20:31 +0900 " + std::string(20000, 'x');
+  const off_t size = off_t{200} << 20;
+  ASSERT_EQ(::write(fd, head.data(), head.size()), ssize_t(head.size()));
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ASSERT_EQ(::pwrite(fd, "\n", 1, size - 1), 1);
+  ::close(fd);
+  TempTree::SetTimes(huge, kUntouched, kUntouched);
+
+  const Outcome outcome = runCli({huge});
+  EXPECT_FALSE(outcome.Hung);
+  EXPECT_EQ(outcome.Status, 1);
+  EXPECT_NE(outcome.Err.find("[エラーの詳細]\nMax line length exceeded.\n"), std::string::npos)
+      << outcome.Err;
+  // The largest child this test program has waited for; every one of them is small.
+  struct rusage usage = {};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kilobytes";
+  EXPECT_EQ(TempTree::ModificationTime(huge), kUntouched);
+  struct stat st;
+  ASSERT_EQ(::stat(huge.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, size);
+  std::string start(head.size() + 1, '-');
+  const int reader = ::open(huge.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::pread(reader, start.data(), start.size(), 0), ssize_t(start.size()));
+  ::close(reader);
+  EXPECT_EQ(start, head + '\0');
+}
+
+// Killed (SIGKILL) or interrupted (SIGTERM) at random moments of a run over a thousand files:
+// no message file's bytes ever change, each time stamp is either the old one or the right new
+// one, and the error log only ever grows by whole records of finished runs.
+TEST(CliFaultTest, KilledOrInterruptedAtRandomMomentsChangesNothingButTimeStamps) {
+  TempTree tree;
+  std::vector<std::string> files;
+  for (int folder = 0; folder < 10; ++folder)
+    for (int i = 0; i < 100; ++i) {
+      const std::string name = "box" + std::to_string(folder) + "/m" + std::to_string(i) + ".eml";
+      files.push_back(write(tree, name, i == 50 ? kGarbage : kMessage));
+    }
+  const std::string log = tree.Path("e.log");
+  const auto reset = [&] {
+    for (const std::string& f : files) TempTree::SetTimes(f, kUntouched, kUntouched);
+  };
+  const std::vector<std::string> arguments = {QUILLMARK_CLI_PROGRAM, "-i", "-q",
+                                              "--error-log",         log,  tree.Root()};
+  const auto before = tree.Snapshot();
+
+  // How long a whole run takes here, to spread the moments over it.
+  const auto start = std::chrono::steady_clock::now();
+  {
+    ChildProcess child(arguments, {"TZ=UTC"});
+    ASSERT_EQ(child.Wait(), 1) << child.Err;
+  }
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::string logSoFar = TempTree::ReadAll(log);
+  ASSERT_NE(logSoFar.find(kReportHeading), std::string::npos);
+
+  std::mt19937 random(7001);
+  int partlyStamped = 0;
+  for (int round = 0; round < 40; ++round) {
+    const int signal = round % 2 == 0 ? SIGKILL : SIGTERM;
+    const auto delay = std::chrono::microseconds(random() % (whole.count() + 1));
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + (signal == SIGKILL ? "KILL" : "TERM") +
+                 " after " + std::to_string(delay.count()) + " us of " +
+                 std::to_string(whole.count()));
+    reset();
+    int status = 0;
+    {
+      ChildProcess child(arguments, {"TZ=UTC"});
+      Watchdog watchdog(std::chrono::seconds(20), "quillmark-cli", [&] { child.Signal(SIGKILL); });
+      std::this_thread::sleep_for(delay);
+      child.Signal(signal);
+      status = child.Wait();
+      EXPECT_FALSE(watchdog.Stop());
+    }
+    // Finished (1), cancelled (130), or ended by the signal itself: killed, or terminated before
+    // its handler was in place.
+    EXPECT_TRUE(status == 1 || status == 130 || status == 128 + SIGKILL || status == 128 + SIGTERM)
+        << status;
+
+    const std::string logNow = TempTree::ReadAll(log);
+    ASSERT_EQ(logNow.substr(0, logSoFar.size()), logSoFar) << "the log lost bytes";
+    if (status == 130 || status == 128 + SIGTERM) {
+      EXPECT_EQ(logNow, logSoFar) << "a cancelled run wrote to the log";
+    }
+    logSoFar = logNow;
+    int stamped = 0;
+    for (const std::string& f : files) {
+      const int64_t time = TempTree::ModificationTime(f);
+      EXPECT_TRUE(time == kUntouched || time == kStamped) << f << ": " << time;
+      stamped += time == kStamped;
+    }
+    partlyStamped += stamped > 0 && stamped < 990;
+    if (status == 1) {
+      EXPECT_EQ(stamped, 990);
+    }
+    auto after = tree.Snapshot();
+    after.erase(log);
+    auto expected = before;
+    expected.erase(log);
+    ASSERT_EQ(after, expected);
+  }
+  // Signals land before the start and after the end too, but enough must land in the middle
+  // of the stamping, or the test shows little.
+  EXPECT_GE(partlyStamped, 5);
+}
+
+}  // namespace
+}  // namespace quillmark
