@@ -1,4 +1,4 @@
-# The front door: make deps | build | test | run | bench | format | lint | fuzz | sanitize | tsan
+# The front door: make deps | build | test | run | bench | scale | format | lint | fuzz | sanitize | tsan
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -15,7 +15,7 @@ FUZZ_BUILD_DIR ?= build-fuzz
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
 
-.PHONY: all deps configure build test run bench format lint fuzz sanitize tsan clean
+.PHONY: all deps configure build test run bench scale format lint fuzz sanitize tsan clean
 
 all: build
 
@@ -38,6 +38,12 @@ bench: deps
 	$(MAKE) --no-print-directory build
 	$(BUILD_DIR)/bench/quillmark_bench $(if $(BENCH_FILTER),--benchmark_filter='$(BENCH_FILTER)')
 	bench/whole_run.sh $(BUILD_DIR)
+
+# Trees of 100,000 to 1,000,000 small messages (generated once, a few GB; SCALE_CLEAN=1 removes
+# the last one kept): wall time, time per file and peak memory of quillmark-cli. Takes minutes.
+scale: deps
+	$(MAKE) --no-print-directory build
+	bench/scale.sh $(if $(SCALE_CLEAN),--clean) $(BUILD_DIR)
 
 # Stamps a scratch copy of examples/ (the repository's files are never touched) and shows
 # each file's new time; the files that cannot be stamped are reported at the end.

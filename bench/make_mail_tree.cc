@@ -3,7 +3,11 @@
 // 1.5 KB with the Date line anywhere among them, bodies of 1 to 40 KB, some quoting a
 // forwarded message with a Date line of its own, and a few files that are not messages.
 //
-//   quillmark_make_tree FOLDER COUNT [SEED]
+// With --small, the tree for the scale run (bench/scale.sh): small messages (headers of about
+// 400 bytes, a few body lines) in folders of exactly 100, root/gNNN/boxNN with 100 boxes per
+// group, so that a million messages take a few GB and 10,000 folders.
+//
+//   quillmark_make_tree [--small] FOLDER COUNT [SEED]
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -122,6 +126,28 @@ std::string message(Random& r, int index) {
   return text;
 }
 
+// A short message: a hop, the usual headers with the Date line among them, a few body lines.
+std::string smallMessage(Random& r, int index) {
+  std::vector<std::string> headers;
+  headers.push_back("Received: from mx" + std::to_string(r.Below(9)) + "." + kDomains[r.Below(4)] +
+                    " by relay.example.jp; " + dateText(r));
+  headers.push_back("From: " + address(r));
+  headers.push_back("To: " + address(r));
+  headers.push_back("Subject: " + sentence(r));
+  headers.push_back("Message-ID: <" + std::to_string(r.Next()) + "." + std::to_string(index) +
+                    "@example.com>");
+  headers.push_back("MIME-Version: 1.0");
+  headers.push_back("Content-Type: text/plain; charset=\"utf-8\"");
+  headers.insert(headers.begin() + r.Between(1, static_cast<int>(headers.size())),
+                 "Date: " + dateText(r));
+  std::string text;
+  for (const std::string& h : headers) text += h + "\r\n";
+  text += "\r\n";
+  const int lines = r.Between(1, 4);
+  for (int i = 0; i < lines; ++i) text += sentence(r) + "\r\n";
+  return text;
+}
+
 void makeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
     std::perror(path.c_str());
@@ -140,15 +166,43 @@ void writeFile(const std::string& path, const std::string& content) {
 
 }  // namespace
 
+// root/gNNN/boxNN, 100 boxes per group and 100 messages per box, every one a message.
+int writeSmallTree(const std::string& root, int count, Random& r) {
+  constexpr int kPerFolder = 100, kBoxesPerGroup = 100;
+  const int folders = (count + kPerFolder - 1) / kPerFolder;
+  int written = 0;
+  char name[32];
+  for (int folder = 0; folder < folders; ++folder) {
+    std::snprintf(name, sizeof name, "/g%03d", folder / kBoxesPerGroup);
+    std::string path = root + name;
+    if (folder % kBoxesPerGroup == 0) makeFolder(path);
+    std::snprintf(name, sizeof name, "/box%02d", folder % kBoxesPerGroup);
+    path += name;
+    makeFolder(path);
+    const int here = std::min(kPerFolder, count - written);
+    for (int i = 0; i < here; ++i, ++written)
+      writeFile(path + "/msg-" + std::to_string(written) + ".eml", smallMessage(r, written));
+  }
+  std::printf("%d small messages in %d folders under %s\n", written, folders, root.c_str());
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  const char* program = argv[0];
+  const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
+  if (small) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s FOLDER COUNT [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--small] FOLDER COUNT [SEED]\n", program);
     return 2;
   }
   const std::string root = argv[1];
   const int count = std::atoi(argv[2]);
   Random r(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
   makeFolder(root);
+  if (small) return writeSmallTree(root, count, r);
   // Folders of 100 messages: root/yNN/boxNN, and every third box has a sub-box holding
   // a share of its messages (the third level).
   constexpr int kPerFolder = 100;
