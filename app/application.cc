@@ -7,7 +7,8 @@
 
 namespace quillmark::app {
 
-QuillmarkApplication::QuillmarkApplication(int& argc, char** argv) : QApplication(argc, argv) {
+QuillmarkApplication::QuillmarkApplication(int& argc, char** argv)
+    : QApplication(argc, argv), FBoxes(&StandardMessageBoxes()) {
   setApplicationName(QStringLiteral("quillmark"));
   setApplicationDisplayName(QStringLiteral("Quillmark"));
   setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
@@ -19,7 +20,7 @@ bool QuillmarkApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    ShowCurrentException(StandardMessageBoxes());
+    ShowCurrentException(*FBoxes);
     return false;
   }
 }

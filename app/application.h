@@ -15,9 +15,15 @@ class QuillmarkApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // Where the exception box of notify comes from (the standard boxes unless set).
+  void SetMessageBoxes(MessageBoxes& boxes) { FBoxes = &boxes; }
+
   // Shows what was thrown in the standard exception box: an exception's message, or an empty
   // message for any other thrown value. Call inside a catch block.
   static void ShowCurrentException(MessageBoxes& boxes);
+
+ private:
+  MessageBoxes* FBoxes;
 };
 
 }  // namespace quillmark::app

@@ -50,8 +50,7 @@ bool FindSwitchValue(const ProgramArguments& arguments, std::u16string_view name
     const std::u16string_view argument = arguments[i];
     if (argument.empty() || !isSwitchChar(argument.front())) continue;
     const std::u16string_view candidate = argument.substr(1, name.size());
-    if (!(ignoreCase ? sameAsciiLettersIgnoringCase(candidate, name) : candidate == name))
-      continue;
+    if (!(ignoreCase ? sameAsciiLettersIgnoringCase(candidate, name) : candidate == name)) continue;
     if (argument.size() > 1 + name.size()) {
       if ((forms & Appended) == 0) continue;
       std::u16string_view rest = argument.substr(1 + name.size());

@@ -31,15 +31,16 @@ struct RecordedRuns {
   QString ErrorLogPath;
 
   RunBody Body() {
-    return [this](std::deque<std::u16string>& targets, const quillmark::batch::RunSettings& settings,
-                  quillmark::batch::RunFrontEnd&, const quillmark::platform::Services&) {
-      std::lock_guard<std::mutex> hold(Lock);
-      ++Count;
-      Targets = texts(targets);
-      targets.clear();
-      IgnoreErrors = settings.IgnoreErrors;
-      ErrorLogPath = text(settings.ErrorLogPath);
-    };
+    return
+        [this](std::deque<std::u16string>& targets, const quillmark::batch::RunSettings& settings,
+               quillmark::batch::RunFrontEnd&, const quillmark::platform::Services&) {
+          std::lock_guard<std::mutex> hold(Lock);
+          ++Count;
+          Targets = texts(targets);
+          targets.clear();
+          IgnoreErrors = settings.IgnoreErrors;
+          ErrorLogPath = text(settings.ErrorLogPath);
+        };
   }
 };
 
@@ -55,20 +56,28 @@ class CommandLineTest : public QObject {
     QTest::addColumn<QString>("switchChars");
     QTest::addColumn<bool>("ignoreCase");
     QTest::addColumn<bool>("found");
-    QTest::newRow("/i") << QStringList{"x", "/i"} << "i" << "/" << true << true;
-    QTest::newRow("/I ignoring case") << QStringList{"/I"} << "i" << "/" << true << true;
-    QTest::newRow("/I minding case") << QStringList{"/I"} << "i" << "/" << false << false;
-    QTest::newRow("-i is no slash switch") << QStringList{"-i"} << "i" << "/" << true << false;
-    QTest::newRow("/ix") << QStringList{"/ix"} << "i" << "/" << true << false;
-    QTest::newRow("bare i") << QStringList{"i"} << "i" << "/" << true << false;
-    QTest::newRow("no switch chars: any first") << QStringList{"xi"} << "i" << "" << true << true;
-    QTest::newRow("no switch chars: still skips one")
-        << QStringList{"i"} << "i" << "" << true << false;
-    QTest::newRow("locale case beyond ASCII") << QStringList{"/Émoi"} << "émoi" << "/" << true
-                                              << true;
-    QTest::newRow("accents still differ") << QStringList{"/emoi"} << "émoi" << "/" << true
-                                          << false;
-    QTest::newRow("no arguments") << QStringList{} << "i" << "/" << true << false;
+    QTest::newRow("/i") << QStringList{"x", "/i"} << "i"
+                        << "/" << true << true;
+    QTest::newRow("/I ignoring case") << QStringList{"/I"} << "i"
+                                      << "/" << true << true;
+    QTest::newRow("/I minding case") << QStringList{"/I"} << "i"
+                                     << "/" << false << false;
+    QTest::newRow("-i is no slash switch") << QStringList{"-i"} << "i"
+                                           << "/" << true << false;
+    QTest::newRow("/ix") << QStringList{"/ix"} << "i"
+                         << "/" << true << false;
+    QTest::newRow("bare i") << QStringList{"i"} << "i"
+                            << "/" << true << false;
+    QTest::newRow("no switch chars: any first") << QStringList{"xi"} << "i"
+                                                << "" << true << true;
+    QTest::newRow("no switch chars: still skips one") << QStringList{"i"} << "i"
+                                                      << "" << true << false;
+    QTest::newRow("locale case beyond ASCII") << QStringList{"/Émoi"} << "émoi"
+                                              << "/" << true << true;
+    QTest::newRow("accents still differ") << QStringList{"/emoi"} << "émoi"
+                                          << "/" << true << false;
+    QTest::newRow("no arguments") << QStringList{} << "i"
+                                  << "/" << true << false;
   }
   void findSwitch() {
     QFETCH(QStringList, arguments);
@@ -94,10 +103,10 @@ class CommandLineTest : public QObject {
                            << "C:\\logs\\e.txt";
     QTest::newRow("glued") << QStringList{"/errorlogC:\\x.txt"} << true << both << true
                            << "C:\\x.txt";
-    QTest::newRow("equals sign stays") << QStringList{"/errorlog=x"} << true << both << true
-                                       << "=x";
-    QTest::newRow("one colon skipped") << QStringList{"/errorlog::a"} << true << both << true
-                                       << ":a";
+    QTest::newRow("equals sign stays")
+        << QStringList{"/errorlog=x"} << true << both << true << "=x";
+    QTest::newRow("one colon skipped")
+        << QStringList{"/errorlog::a"} << true << both << true << ":a";
     QTest::newRow("colon alone") << QStringList{"/errorlog:", "a"} << true << both << true << "";
     QTest::newRow("dash") << QStringList{"-errorlog", "a"} << true << both << true << "a";
     QTest::newRow("upper case") << QStringList{"/ERRORLOG", "a"} << true << both << true << "a";
@@ -113,12 +122,11 @@ class CommandLineTest : public QObject {
     QTest::newRow("next is a dash switch")
         << QStringList{"/errorlog", "-x"} << true << both << true << "";
     QTest::newRow("first match ends the search")
-        << QStringList{"/errorlog", "/i", "/errorlog:C:\\x.txt", "C:\\mail"} << true << both
-        << true << "";
+        << QStringList{"/errorlog", "/i", "/errorlog:C:\\x.txt", "C:\\mail"} << true << both << true
+        << "";
     QTest::newRow("shorter name does not match")
         << QStringList{"/errorlo", "a"} << true << both << false << "";
-    QTest::newRow("no switch char") << QStringList{"errorlog", "a"} << true << both << false
-                                    << "";
+    QTest::newRow("no switch char") << QStringList{"errorlog", "a"} << true << both << false << "";
     QTest::newRow("blank kept") << QStringList{"/errorlog:C:\\My Logs\\e.txt"} << true << both
                                 << true << "C:\\My Logs\\e.txt";
     QTest::newRow("appended only: next argument not taken")
@@ -159,11 +167,10 @@ class CommandLineTest : public QObject {
     QTest::newRow("/I is also a target") << QStringList{"/I"} << true << QStringList{"/I"} << "";
     QTest::newRow("-i is a target") << QStringList{"-i"} << false << QStringList{"-i"} << "";
     QTest::newRow("log in the next argument, also a target")
-        << QStringList{"/errorlog", "C:\\logs\\e.txt"} << false
-        << QStringList{"C:\\logs\\e.txt"} << "C:\\logs\\e.txt";
-    QTest::newRow("log appended with colon")
-        << QStringList{"/errorlog:C:\\logs\\e.txt", "m"} << false << QStringList{"m"}
+        << QStringList{"/errorlog", "C:\\logs\\e.txt"} << false << QStringList{"C:\\logs\\e.txt"}
         << "C:\\logs\\e.txt";
+    QTest::newRow("log appended with colon") << QStringList{"/errorlog:C:\\logs\\e.txt", "m"}
+                                             << false << QStringList{"m"} << "C:\\logs\\e.txt";
     QTest::newRow("log glued") << QStringList{"/errorlogC:\\x.txt", "m"} << false
                                << QStringList{"m"} << "C:\\x.txt";
     QTest::newRow("log with equals sign")
@@ -172,8 +179,8 @@ class CommandLineTest : public QObject {
         << QStringList{"-errorlog", "p"} << false << QStringList{"-errorlog", "p"} << "p";
     QTest::newRow("/ERRORLOG is a target, its value the log")
         << QStringList{"/ERRORLOG", "p"} << false << QStringList{"/ERRORLOG", "p"} << "p";
-    QTest::newRow("switch last: no log") << QStringList{"m", "/errorlog"} << false
-                                         << QStringList{"m"} << "";
+    QTest::newRow("switch last: no log")
+        << QStringList{"m", "/errorlog"} << false << QStringList{"m"} << "";
     QTest::newRow("switch before /i: no log")
         << QStringList{"/errorlog", "/i", "m"} << true << QStringList{"m"} << "";
     QTest::newRow("two log switches: only the first counts")
@@ -184,8 +191,8 @@ class CommandLineTest : public QObject {
     QTest::newRow("absolute path after the switch counts as a switch")
         << QStringList{"/errorlog", "/var/log/q.log", "m"} << false
         << QStringList{"/var/log/q.log", "m"} << "";
-    QTest::newRow("absolute path appended") << QStringList{"/errorlog:/var/log/q.log", "m"}
-                                            << false << QStringList{"m"} << "/var/log/q.log";
+    QTest::newRow("absolute path appended") << QStringList{"/errorlog:/var/log/q.log", "m"} << false
+                                            << QStringList{"m"} << "/var/log/q.log";
   }
   void firstIdle() {
     QFETCH(QStringList, arguments);
@@ -195,7 +202,8 @@ class CommandLineTest : public QObject {
 
     RecordedRuns runs;
     FormMainEnvironment environment;
-    for (const QString& argument : arguments) environment.Arguments.push_back(argument.toStdU16String());
+    for (const QString& argument : arguments)
+      environment.Arguments.push_back(argument.toStdU16String());
     environment.Run = runs.Body();
     TFormMain form(std::move(environment));
     QVERIFY(!form.FirstIdleDone());

@@ -21,8 +21,7 @@ std::u16string DroppedNames::NameAt(int index) const {
                             url.toDisplayString().toStdU16String());
   // The path's own bytes, percent-decoded: a file name that is not UTF-8 keeps its bytes
   // (as escapes) instead of turning into replacement characters.
-  const QByteArray bytes =
-      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
   return common::TextFromUtf8(std::string_view(bytes.constData(), bytes.size()));
 }
 

@@ -194,16 +194,15 @@ void TFormMain::createControls() {
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setAccessibleName(qs(u"使い方"));
   layout->addWidget(Panel1, Dock::Top, kPanel1Height);
-  StaticText1 = makeStaticText(Panel1, "StaticText1",
-                               qs(u"emlファイルまたはフォルダーをドロップしてください。"),
-                               kStaticText1);
-  StaticText2 = makeStaticText(
-      Panel1, "StaticText2", qs(u"emlファイルの日時を、メールの送信日付と同じ日時に変更します。"),
-      kStaticText2);
+  StaticText1 =
+      makeStaticText(Panel1, "StaticText1",
+                     qs(u"emlファイルまたはフォルダーをドロップしてください。"), kStaticText1);
+  StaticText2 = makeStaticText(Panel1, "StaticText2",
+                               qs(u"emlファイルの日時を、メールの送信日付と同じ日時に変更します。"),
+                               kStaticText2);
   StaticText3 = makeStaticText(
       Panel1, "StaticText3",
-      qs(u"プログラムの引数にemlファイルまたはフォルダーを指定することもできます。"),
-      kStaticText3);
+      qs(u"プログラムの引数にemlファイルまたはフォルダーを指定することもできます。"), kStaticText3);
   CheckBoxIgnoreError = new QCheckBox(qs(u"エラーを無視して処理を続行する"), Panel1);
   CheckBoxIgnoreError->setObjectName(QStringLiteral("CheckBoxIgnoreError"));
   CheckBoxIgnoreError->setGeometry(kCheckBoxIgnoreError.Left, kCheckBoxIgnoreError.Top,
@@ -306,8 +305,8 @@ void TFormMain::HandleDropFiles(const DroppedNames& drop) {
     const auto* own = dynamic_cast<const common::Exception*>(&e);
     const QString reason =
         own ? QString::fromStdU16String(own->Message()) : QString::fromUtf8(e.what());
-    FBoxes->ShowWarning(this, qs(u"ドロップされたファイルのファイル名の取得に失敗しました。\n") +
-                                  reason);
+    FBoxes->ShowWarning(this,
+                        qs(u"ドロップされたファイルのファイル名の取得に失敗しました。\n") + reason);
     ThreadDropFinish(*ThreadDrop);
     return;
   }
@@ -355,13 +354,11 @@ bool TFormMain::acceptsDropNow() const {
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (acceptsDropNow() && DroppedNames::Offered(*event->mimeData()))
-    event->acceptProposedAction();
+  if (acceptsDropNow() && DroppedNames::Offered(*event->mimeData())) event->acceptProposedAction();
 }
 
 void TFormMain::dragMoveEvent(QDragMoveEvent* event) {
-  if (acceptsDropNow() && DroppedNames::Offered(*event->mimeData()))
-    event->acceptProposedAction();
+  if (acceptsDropNow() && DroppedNames::Offered(*event->mimeData())) event->acceptProposedAction();
 }
 
 void TFormMain::dropEvent(QDropEvent* event) {

@@ -28,17 +28,16 @@ class MessageBoxes;
 class TWorkerThread;
 
 // The body of one run; the program's is batch::RunBatch.
-using RunBody = std::function<void(std::deque<std::u16string>& targets,
-                                   const batch::RunSettings& settings,
-                                   batch::RunFrontEnd& frontEnd,
-                                   const platform::Services& services)>;
+using RunBody =
+    std::function<void(std::deque<std::u16string>& targets, const batch::RunSettings& settings,
+                       batch::RunFrontEnd& frontEnd, const platform::Services& services)>;
 
 // What the window works with besides its controls. The program passes its own; tests pass
 // theirs (arguments, a file system that refuses, boxes that record, a run body they control).
 struct FormMainEnvironment {
   ProgramArguments Arguments;
   std::optional<platform::Services> Services;  // the system's when none is given
-  MessageBoxes* Boxes = nullptr;  // the standard boxes when none is given
+  MessageBoxes* Boxes = nullptr;               // the standard boxes when none is given
   RunBody Run = batch::RunBatch;
 };
 

@@ -106,7 +106,8 @@ class FormMainTest : public QObject {
     QVERIFY(form.MemoErrors->toPlainText().isEmpty());
     QVERIFY(!form.ThreadDrop->Active());
 
-    QCOMPARE(form.StaticText1->text(), QString("emlファイルまたはフォルダーをドロップしてください。"));
+    QCOMPARE(form.StaticText1->text(),
+             QString("emlファイルまたはフォルダーをドロップしてください。"));
     QCOMPARE(form.StaticText2->text(),
              QString("emlファイルの日時を、メールの送信日付と同じ日時に変更します。"));
     QCOMPARE(form.StaticText3->text(),
@@ -138,10 +139,10 @@ class FormMainTest : public QObject {
     }
 
     // The controls by name, in creation order.
-    const QStringList names{"PanelStatus",  "StaticTextStatus", "ProgressBar1",
-                            "BtnCancel",    "Panel1",           "StaticText1",
-                            "StaticText2",  "StaticText3",      "CheckBoxIgnoreError",
-                            "MemoErrors",   "ThreadDrop"};
+    const QStringList names{"PanelStatus", "StaticTextStatus", "ProgressBar1",
+                            "BtnCancel",   "Panel1",           "StaticText1",
+                            "StaticText2", "StaticText3",      "CheckBoxIgnoreError",
+                            "MemoErrors",  "ThreadDrop"};
     for (const QString& name : names) QVERIFY2(form.findChild<QObject*>(name), qPrintable(name));
     QCOMPARE(form.findChild<QWidget*>("PanelStatus")->children().indexOf(form.BtnCancel) >
                  form.findChild<QWidget*>("PanelStatus")->children().indexOf(form.ProgressBar1),

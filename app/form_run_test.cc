@@ -171,7 +171,8 @@ class FormRunTest : public QObject {
         const QStringList warnings = window.Boxes.Texts(RecordingBoxes::Kind::Warning);
         QCOMPARE(warnings.size(), 2);
         QCOMPARE(warnings[0], sevenLineBox(bad1, kUndatedDetail));
-        QVERIFY2(warnings[1].startsWith(sevenLineBox(bad2, "").chopped(2)), qPrintable(warnings[1]));
+        QVERIFY2(warnings[1].startsWith(sevenLineBox(bad2, "").chopped(2)),
+                 qPrintable(warnings[1]));
         for (const auto& shown : window.Boxes.All) QVERIFY(shown.OnUiThread);
         QCOMPARE(window.Boxes.Count(RecordingBoxes::Kind::Exception), 0);
       }
@@ -256,9 +257,7 @@ class FormRunTest : public QObject {
     QCOMPARE(window.Boxes.All.size(), size_t{0});
 
     window.Form->CheckBoxIgnoreError->setChecked(false);
-    window.Boxes.WhenShown = [&](const RecordingBoxes::Shown&) {
-      window.Form->BtnCancel->click();
-    };
+    window.Boxes.WhenShown = [&](const RecordingBoxes::Shown&) { window.Form->BtnCancel->click(); };
     window.Drop(bad);
     QVERIFY(testing::WaitForRunEnd(*window.Form));
     QCOMPARE(window.Boxes.Count(RecordingBoxes::Kind::Warning), 1);
@@ -290,9 +289,7 @@ class FormRunTest : public QObject {
     QStringList arguments;
     for (int i = 1; i <= 3; ++i) arguments << WriteUndatedMessage(folder, QString("%1.eml").arg(i));
     Window window(arguments);
-    window.Boxes.WhenShown = [&](const RecordingBoxes::Shown&) {
-      window.Form->BtnCancel->click();
-    };
+    window.Boxes.WhenShown = [&](const RecordingBoxes::Shown&) { window.Form->BtnCancel->click(); };
     QVERIFY(runUntilQuit());
     QCOMPARE(window.Boxes.All.size(), size_t{1});
     QVERIFY(window.Form->MemoErrors->toPlainText().isEmpty());

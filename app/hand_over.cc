@@ -94,7 +94,8 @@ void HandOverChannel::post(Request& request) {
       continue;
     }
     FWorkerSleeping.store(true, std::memory_order_seq_cst);
-    if (FCompleted.load(std::memory_order_seq_cst) == ticket) futexWait(FCompleted, ticket, nullptr);
+    if (FCompleted.load(std::memory_order_seq_cst) == ticket)
+      futexWait(FCompleted, ticket, nullptr);
     FWorkerSleeping.store(false, std::memory_order_relaxed);
   }
   if (request.Error) std::rethrow_exception(request.Error);
@@ -142,7 +143,8 @@ void HandOverChannel::onReady() {
     const uint32_t seen = FPosted.load(std::memory_order_seq_cst);
     FParked.store(true, std::memory_order_seq_cst);
     FPolling.store(false, std::memory_order_seq_cst);
-    if (FPending.load(std::memory_order_seq_cst) == nullptr) futexWait(FPosted, seen, &kParkTimeout);
+    if (FPending.load(std::memory_order_seq_cst) == nullptr)
+      futexWait(FPosted, seen, &kParkTimeout);
     FParked.store(false, std::memory_order_seq_cst);
     if (FPending.load(std::memory_order_seq_cst) == nullptr) break;
     FPolling.store(true, std::memory_order_seq_cst);

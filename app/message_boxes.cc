@@ -7,8 +7,8 @@ namespace quillmark::app {
 namespace {
 
 void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
-  QMessageBox box(icon, QGuiApplication::applicationDisplayName(), BoxText(text),
-                  QMessageBox::Ok, parent);
+  QMessageBox box(icon, QGuiApplication::applicationDisplayName(), BoxText(text), QMessageBox::Ok,
+                  parent);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include "app/form_main.h"
 #include "app/worker_thread.h"
@@ -45,7 +45,8 @@ QString WriteMessage(const QDir& folder, const QString& name, const QString& dat
   const QString path = folder.filePath(name);
   QFileInfo(path).dir().mkpath(".");
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    qFatal("cannot write %s", qPrintable(path));
   QByteArray content = "From: a@example.com\r\nTo: b@example.com\r\n";
   if (!date.isEmpty()) content += "Date: " + date.toUtf8() + "\r\n";
   content += "Subject: test\r\n\r\nBody.\r\n";

@@ -234,7 +234,8 @@ class WorkerThreadTest : public QObject {
     worker.OnFinish = [&](TWorkerThread&) { finished = true; };
     QVERIFY(worker.Start());
     QVERIFY(quillmark::app::testing::WaitUntil([&] { return handOvers > 10; }, 10000));
-    QMetaObject::invokeMethod(qApp, [&] { otherEventRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { otherEventRan = true; }, Qt::QueuedConnection);
     worker.Terminate();
     worker.WaitFor();
     QVERIFY(!worker.Active());
