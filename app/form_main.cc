@@ -217,6 +217,8 @@ void TFormMain::createControls() {
   MemoErrors->setAccessibleName(qs(u"エラーの報告"));
   MemoErrors->setReadOnly(true);
   MemoErrors->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // A long path has no blanks to break at: it wraps at the edge too.
+  MemoErrors->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   MemoErrors->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoErrors->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Drops on the report go to the window.

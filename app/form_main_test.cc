@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,10 +183,16 @@ class FormMainTest : public QObject {
     QCOMPARE(placeOf(form.MemoErrors), QRect(0, 110, 600, 245));
     QCOMPARE(placeOf(form.CheckBoxIgnoreError), QRect(8, 85, 321, 17));
 
-    // After a run with a report: the report reaches down to the bottom.
+    // After a run with a report: the report reaches down to the bottom; a long path wraps at
+    // the box's width, and a long report scrolls.
     form.PanelStatus->hide();
+    form.MemoErrors->setPlainText("[ファイル名]\n/" + QString(400, QChar('x')) + ".eml" +
+                                  QString("\nline").repeated(60));
     QCoreApplication::processEvents();
     QCOMPARE(placeOf(form.MemoErrors), QRect(0, 110, 600, 290));
+    QCOMPARE(form.MemoErrors->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(form.MemoErrors->document()->findBlockByNumber(1).layout()->lineCount() > 1);
+    QVERIFY(form.MemoErrors->verticalScrollBar()->maximum() > 0);
   }
 
   void tabOrderAndAccessibleNames() {
