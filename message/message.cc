@@ -88,7 +88,8 @@ void TQmMessage::LoadFromFile(const std::u16string& AFileName, bool AHeadersOnly
   const platform::FileStatus status = FServices.Files.Status(common::PathToBytes(AFileName), true);
   if (status.Kind != platform::FileKind::Regular && status.Kind != platform::FileKind::Unreadable)
     throw common::EQmMessageCannotLoad(u"Cannot load message from file " + AFileName);
-  TQmReadFileExclusiveStream stream(FServices.Files, AFileName);
+  TQmReadFileExclusiveStream stream(FServices.Files, AFileName,
+                                    status.Kind == platform::FileKind::Regular);
   LoadFromStream(stream, AHeadersOnly);
 }
 

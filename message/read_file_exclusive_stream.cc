@@ -9,11 +9,12 @@
 namespace quillmark::message {
 
 TQmReadFileExclusiveStream::TQmReadFileExclusiveStream(const platform::FileSystem& files,
-                                                       const std::u16string& AFileName) {
+                                                       const std::u16string& AFileName,
+                                                       bool knownRegular) {
   int error = 0;
   FFile = files.OpenForReading(common::PathToBytes(AFileName), error);
   // Linux opens a folder or a FIFO for reading as readily as a file; only files are streams.
-  if (FFile && FFile->Kind() != platform::FileKind::Regular) {
+  if (FFile && !knownRegular && FFile->Kind() != platform::FileKind::Regular) {
     error = FFile->Kind() == platform::FileKind::Directory ? EISDIR : EINVAL;
     FFile.reset();
   }
@@ -23,7 +24,6 @@ TQmReadFileExclusiveStream::TQmReadFileExclusiveStream(const platform::FileSyste
     throw common::EFOpenError(u"ファイル " + absolute + u" は開けません。 " +
                               common::SystemErrorText(error) + u" ");
   }
-  FSize = FFile->Size();
 }
 
 int64_t TQmReadFileExclusiveStream::Read(void* buffer, size_t count) {

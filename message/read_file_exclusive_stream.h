@@ -5,8 +5,8 @@
 // which takes a shared open-file-description lock: programs that lock the same way (a writer
 // takes an exclusive lock) cannot write while we read, and a file that such a program holds
 // locked for writing cannot be opened (EAGAIN, "Resource temporarily unavailable"). Programs
-// that take no locks cannot be kept out. Only regular files are opened, without waiting: a
-// FIFO, socket or device fails at once.
+// that take no locks cannot be kept out. Only regular files are streams, and nothing waits: a
+// folder, FIFO, socket or device fails at once.
 #pragma once
 
 #include <memory>
@@ -20,19 +20,20 @@ namespace quillmark::message {
 class TQmReadFileExclusiveStream final : public TQmStream {
  public:
   // Raises EFOpenError "ファイル %s は開けません。 %s " (the name made absolute, the system's
-  // text for the error) when the file cannot be opened.
-  TQmReadFileExclusiveStream(const platform::FileSystem& files, const std::u16string& AFileName);
+  // text for the error) when the file cannot be opened. knownRegular: the caller has just found
+  // the name to be a regular file, so what was opened need not be asked again.
+  TQmReadFileExclusiveStream(const platform::FileSystem& files, const std::u16string& AFileName,
+                             bool knownRegular = false);
 
   // A read error counts as the end of the file.
   int64_t Read(void* buffer, size_t count) override;
   int64_t Position() const override { return FPosition; }
-  // The size when the file was opened.
-  int64_t Size() const override { return FSize; }
+  // The file's size, asked of the system the first time.
+  int64_t Size() const override { return FFile->Size(); }
 
  private:
   std::unique_ptr<platform::ReadableFile> FFile;
   int64_t FPosition = 0;
-  int64_t FSize = 0;
 };
 
 }  // namespace quillmark::message
