@@ -93,13 +93,16 @@ std::u16string cannotStamp(int error) {
 
 class FaultTest : public ::testing::Test {
  protected:
-  // One whole run over the given paths, within the time limit.
+  // One whole run over the given paths, within the time limit; what names the case for the
+  // message of a run that hangs.
   void run(const std::vector<std::string>& paths, RecordingFrontEnd& frontEnd,
            const batch::RunSettings& settings = {},
-           const platform::FileSystem& files = platform::SystemFileSystem()) {
+           const platform::FileSystem& files = platform::SystemFileSystem(),
+           const std::string& what = "") {
     std::deque<std::u16string> targets;
     for (const std::string& p : paths) targets.push_back(TextFromUtf8(p));
-    Watchdog watchdog(kRunLimit, "a run of " + currentTestName());
+    Watchdog watchdog(kRunLimit,
+                      "a run of " + currentTestName() + (what.empty() ? "" : " (" + what + ")"));
     batch::RunBatch(targets, settings, frontEnd, {files, zone, *locale});
   }
 
@@ -184,7 +187,7 @@ TEST_F(FaultTest, FileThatChangesAtItsTurnFailsAloneAndNothingIsCreatedInItsPlac
       // No folders: the only positions are those of phase 3.
       if (c.moment == Moment::BeforeItsTurn && event == "pos 2") changeOnce();
     };
-    run(paths, frontEnd, {}, files);
+    run(paths, frontEnd, {}, files, c.what);
 
     ASSERT_TRUE(changed);
     EXPECT_EQ(frontEnd.Stamped, texts({paths[0], paths[2]}));
@@ -265,7 +268,7 @@ class UnreadableFolderTest : public FaultTest {
     };
     const auto before = tree.Snapshot();
     const std::string log = tree.Path("e.log");
-    run({tree.Path("m"), tree.Path("n")}, frontEnd, ignoringErrors(log), files);
+    run({tree.Path("m"), tree.Path("n")}, frontEnd, ignoringErrors(log), files, c.what);
     ::chmod(folder.c_str(), 0755);  // back, for the snapshot
 
     ASSERT_TRUE(closed);
