@@ -24,8 +24,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = cli::RunConsole(arguments, std::cout, std::cerr, progressTerminal,
                                        cli::CancelFlag(), platform::SystemServices());
+    // Standard output that could not be written (a full disk, a closed descriptor) ends the
+    // program with a word on standard error rather than silently. The system's reason is gone
+    // by now: the write that failed may lie far back in the run.
     std::cout.flush();
-    return std::cout ? status : cli::kExitUnexpected;
+    if (!std::cout) {
+      std::cerr << cli::kProgramName << ": write error on standard output\n";
+      return cli::kExitUnexpected;
+    }
+    return status;
   } catch (const std::exception& e) {
     std::cerr << cli::kProgramName << ": " << e.what() << '\n';
     return cli::kExitUnexpected;

@@ -71,6 +71,7 @@ TEST(CliFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunAfterTheReport) {
   const std::string good = write(tree, "good.eml", kMessage);
   const std::string bad = write(tree, "bad.eml", kGarbage);
   const std::string folder = tree.MakeFolder("a-folder");
+  const std::string fifo = tree.Fifo("a-fifo");
   struct Case {
     const char* what;
     std::string log;
@@ -82,6 +83,8 @@ TEST(CliFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunAfterTheReport) {
       {"a missing folder", tree.Path("missing/e.log"),
        "ファイル \"" + tree.Path("missing/e.log") + "\" を作成できません。" + systemText(ENOENT)},
       {"a folder", folder, "ファイル " + folder + " は開けません。 " + systemText(EISDIR) + " "},
+      // Nobody reads it: opening it must not wait for a reader.
+      {"a FIFO", fifo, "ファイル " + fifo + " は開けません。 " + systemText(ENXIO) + " "},
   };
   const auto before = tree.Snapshot();
   for (const Case& c : cases) {
@@ -103,6 +106,26 @@ TEST(CliFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunAfterTheReport) {
   }
   EXPECT_NE(::access(tree.Path("missing").c_str(), F_OK), 0);
   EXPECT_EQ(tree.Snapshot(), before);  // the folder still holds nothing
+}
+
+// Standard output that cannot be written (a full device): the files are stamped all the same,
+// and the program ends with status 3 and says why instead of failing silently.
+TEST(CliFaultTest, StandardOutputThatCannotBeWrittenEndsWithAMessage) {
+  struct stat st;
+  if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full here";
+  TempTree tree;
+  const std::string a = write(tree, "a.eml", kMessage);
+  for (const char* option : {"-v", "--help"}) {
+    SCOPED_TRACE(option);
+    ChildProcess child(
+        {"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" >/dev/full", QUILLMARK_CLI_PROGRAM, option, a},
+        {"TZ=UTC"});
+    Watchdog watchdog(std::chrono::seconds(20), "quillmark-cli", [&] { child.Signal(SIGKILL); });
+    EXPECT_EQ(child.Wait(), 3);
+    EXPECT_FALSE(watchdog.Stop());
+    EXPECT_EQ(child.Err, "quillmark-cli: write error on standard output\n");
+  }
+  EXPECT_EQ(TempTree::ModificationTime(a), kStamped);
 }
 
 TEST(CliFaultTest, FifosNamedLikeMessagesAreDroppedWithoutWaiting) {
