@@ -449,14 +449,19 @@ class Chain {
     for (int i = 0; i < level; ++i) path += "/" + FName;
     return path + "/x.eml";
   }
+  // A descriptor of the folder at a level; the caller closes it.
+  int OpenLevel(int level) const {
+    int fd = ::open(FTop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < level && fd >= 0; ++i) {
+      const int next = ::openat(fd, FName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+    }
+    return fd;
+  }
   // The last-write time and bytes of x.eml at a level.
   std::pair<int64_t, std::string> Read(int level) const {
-    int dir = ::open(FTop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 0; i < level && dir >= 0; ++i) {
-      const int next = ::openat(dir, FName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      ::close(dir);
-      dir = next;
-    }
+    const int dir = OpenLevel(level);
     const int fd = dir >= 0 ? ::openat(dir, "x.eml", O_RDONLY | O_CLOEXEC) : -1;
     if (dir >= 0) ::close(dir);
     if (fd < 0) return {-1, ""};
@@ -526,6 +531,49 @@ TEST_F(FaultTest, FoldersNestedThousandsDeepAreWalkedToTheBottomAndTheTooLongSki
     EXPECT_EQ(wide.Read(level),
               std::make_pair(level <= widestFitting ? kStamped : kUntouched, std::string(kMessage)))
         << "level " << level;
+}
+
+// The current folder lies deeper than any path can name. Names relative to it are short and
+// work; a folder named relatively is checked by its absolute path, which is too long: the run
+// ends with the "too long" failure before any file is stamped.
+TEST_F(FaultTest, CurrentFolderTooDeepToNameStampsRelativeFilesAndRefusesFolders) {
+  TempTree tree;
+  const Chain wide(tree.MakeFolder("wide"), std::string(200, 'w'), 25, {25});
+  ASSERT_GE(wide.PathAt(25).size(), size_t{PATH_MAX});
+  const int bottom = wide.OpenLevel(25);
+  ASSERT_GE(bottom, 0);
+  ASSERT_EQ(::mkdirat(bottom, "s", 0755), 0);
+  {
+    const int fd = ::openat(bottom, "s/y.eml", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_EQ(::write(fd, kMessage, sizeof kMessage - 1), ssize_t(sizeof kMessage - 1));
+    ::close(fd);
+  }
+  const int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct Restore {
+    int Home, Bottom;
+    ~Restore() {
+      ::fchdir(Home);
+      ::close(Home);
+      ::unlinkat(Bottom, "s/y.eml", 0);
+      ::unlinkat(Bottom, "s", AT_REMOVEDIR);
+      ::close(Bottom);
+    }
+  } restore{home, bottom};
+  ASSERT_EQ(::fchdir(bottom), 0);
+
+  RecordingFrontEnd named;
+  run({"x.eml", "s/y.eml"}, named);
+  EXPECT_EQ(named.Stamped, (std::vector<std::u16string>{u"x.eml", u"s/y.eml"}));
+  EXPECT_EQ(wide.Read(25), std::make_pair(kStamped, std::string(kMessage)));
+
+  RecordingFrontEnd folder;
+  try {
+    run({"x.eml", "s"}, folder);
+    ADD_FAILURE() << "no failure";
+  } catch (const common::Exception& e) {
+    EXPECT_EQ(e.Message(), u"指定されたパスが長すぎます");
+  }
+  EXPECT_TRUE(folder.Stamped.empty());  // x.eml neither: phase 2 comes first
 }
 
 // ---------------------------------------------------------------------------------------------
