@@ -19,10 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Within a burst the user-interface thread first polls for the next hand-over, giving its
-// processor away between looks (sched_yield), then parks on a futex, then goes back to its
-// event loop; a burst lasts at most a few milliseconds, so input and painting get their turn.
-constexpr auto kPollWindow = std::chrono::microseconds(0);
+// Between the hand-overs of a burst the user-interface thread parks on a futex; after a moment
+// without one it goes back to its event loop, and a burst lasts at most a few milliseconds, so
+// input and painting get their turn. (Polling instead of parking, even with sched_yield between
+// looks, lost: it takes the processor from the worker whenever the two share one.)
 constexpr timespec kParkTimeout{0, 2'000'000};
 constexpr auto kLongestBurst = std::chrono::milliseconds(8);
 // How often the worker looks for its hand-over to be done, yielding in between, before it
@@ -127,15 +127,9 @@ void HandOverChannel::onReady() {
   drainSignal();
   FPolling.store(true, std::memory_order_seq_cst);
   const auto burstEnd = Clock::now() + kLongestBurst;
-  auto lastWork = Clock::now();
   for (;;) {
     if (PerformPending()) {
-      lastWork = Clock::now();
-      if (lastWork >= burstEnd) break;
-      continue;
-    }
-    if (Clock::now() - lastWork < kPollWindow) {
-      ::sched_yield();
+      if (Clock::now() >= burstEnd) break;
       continue;
     }
     // Parked until the worker posts again (it wakes us through the futex, not the event loop)
@@ -148,7 +142,6 @@ void HandOverChannel::onReady() {
     FParked.store(false, std::memory_order_seq_cst);
     if (FPending.load(std::memory_order_seq_cst) == nullptr) break;
     FPolling.store(true, std::memory_order_seq_cst);
-    lastWork = Clock::now();
   }
   FPolling.store(false, std::memory_order_seq_cst);
   // A hand-over posted as we left, or left for after the other events.

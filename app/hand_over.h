@@ -3,12 +3,12 @@
 //
 // Every hand-over is synchronous and there are many (one per file for the progress bar), so
 // one must be cheap. It costs no allocation: the request lives on the worker's stack. The
-// worker sleeps on a futex until it is done. The first hand-over of a burst wakes the
-// user-interface thread through an eventfd watched by its event loop; having performed it, that
-// thread parks on a futex for a moment, because the next hand-over usually follows within
-// microseconds, and the worker then wakes it directly, without a round through the event loop.
-// After a moment without hand-overs, and at the latest after a few milliseconds of them, it goes
-// back to its event loop, so that input and painting are never held up for long.
+// worker yields a few times, then sleeps on a futex, until it is done. The first hand-over of a
+// burst wakes the user-interface thread through an eventfd watched by its event loop; having
+// performed it, that thread parks on a futex for a moment, because the next hand-over usually
+// follows within microseconds, and the worker then wakes it directly, without a round through the
+// event loop. After a moment without hand-overs, and at the latest after a few milliseconds of
+// them, it goes back to its event loop, so that input and painting are never held up for long.
 //
 // One worker at a time posts; any number of hand-overs in a row.
 #pragma once
@@ -74,7 +74,8 @@ class HandOverChannel : public QObject {
   std::atomic<uint32_t> FPosted{0};
   // The user-interface thread is parked on FPosted: wake it there, not through the eventfd.
   std::atomic<bool> FParked{false};
-  // The user-interface thread is looking for the next hand-over by itself: no wake needed.
+  // The user-interface thread is in a burst and looks for the next hand-over by itself before
+  // it parks: no wake needed.
   std::atomic<bool> FPolling{false};
   // The worker sleeps on FCompleted: the user-interface thread must wake it.
   std::atomic<bool> FWorkerSleeping{false};
