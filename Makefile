@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BENCH_FILTER ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= mail_date load_message header_list encoded_words take_parameter email_addresses
-TSAN_TESTS ?= ^app\.|^quillmark_e2e_test|^quillmark_batch_test|^quillmark_cli_test
+TSAN_TESTS ?=
 WERROR := $(if $(CI),ON,OFF)
 
 SOURCE_DIRS := common platform maildate message batch cli app bench fuzz tests
@@ -62,23 +62,26 @@ fuzz: deps
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The whole test suite (the fuzz seed replays included) under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the first report fails the test.
+# UndefinedBehaviorSanitizer; the first report fails the test. Warnings are not errors here: the
+# instrumentation makes GCC warn falsely inside the standard library (maybe-uninitialized in
+# std::regex); `make test` holds the code to no warnings.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DQUILLMARK_SANITIZE=address,undefined \
-	  -DQUILLMARK_BUILD_BENCH=OFF -DQUILLMARK_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	  -DQUILLMARK_BUILD_BENCH=OFF -DQUILLMARK_WERROR=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-# ThreadSanitizer over the tests that start threads: the window program's Qt Test programs (Qt
-# itself is not instrumented; scripts/tsan.supp names the few reports from inside it) and the
-# batch and end-to-end tests.
+# ThreadSanitizer over the test suite: the window program's Qt Test programs with their worker
+# thread, the end-to-end tests with their watchdogs, and every other test (the whole suite takes
+# seconds, and a test that starts threads is then never left out). TSAN_TESTS=regex narrows it.
+# Qt itself is not instrumented; scripts/tsan.supp names the reports from inside it.
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DQUILLMARK_SANITIZE=thread \
-	  -DQUILLMARK_BUILD_BENCH=OFF -DQUILLMARK_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	  -DQUILLMARK_BUILD_BENCH=OFF -DQUILLMARK_WERROR=OFF $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
 	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
-	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	  ctest --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)')
 
 format:
 	clang-format -i $(SOURCES)

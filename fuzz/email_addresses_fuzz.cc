@@ -2,10 +2,10 @@
 // Reply-To of every message, and reading it back.
 //
 // Input: one byte of choices, then the rest. With bit 0 clear the rest is an address list as
-// UTF-16 code units, any at all. With bit 0 set the rest describes items (a display name of any
-// characters, an address of the characters an address may hold), which are written with the
-// items' own Text, joined by ", " and maybe put in a group "name: ... ;", so that the reading can
-// be checked against what was written.
+// UTF-16 code units, any at all (with bit 1 set: one character per byte). With bit 0 set the
+// rest describes items (a display name of any characters, an address of the characters an
+// address may hold), which are written with the items' own Text, joined by ", " and maybe put in
+// a group "name: ... ;", so that the reading can be checked against what was written.
 //
 // Checked: it never throws; a value that is blank gives no item; no more items come out than the
 // commas and semicolons allow; reading gives the items' Text joined by ", "; the list's own
@@ -38,7 +38,8 @@ void checkAnyValue(const std::u16string& value) {
   TQmEMailAddressList list;
   list.Add().SetText(u"left over");
   set(list, value);
-  if (common::TrimView(value).empty()) check(list.Count() == 0, "a blank value gives no item", value);
+  if (common::TrimView(value).empty())
+    check(list.Count() == 0, "a blank value gives no item", value);
   size_t cuts = 0;
   for (const char16_t c : value) cuts += c == u',' || c == u';';
   check(static_cast<size_t>(list.Count()) <= cuts + 1, "at most one item per piece", value);
@@ -81,10 +82,11 @@ std::u16string nameFrom(Reader& reader, size_t length) {
 // An address: local part, "@", domain, of the characters an address may hold unquoted.
 std::u16string addressFrom(Reader& reader, size_t length) {
   static constexpr std::u16string_view kAllowed =
-      u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'*+-/=?^_`{|}~.\u00e9\u65e5";
+      u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'*+-/"
+      u"=?^_`{|}~.\u00e9\u65e5";
   std::u16string address;
   const size_t at = length / 2;
-  for (size_t i = 0; i < length && !reader.AtEnd(); ++i) {
+  for (size_t i = 0; i < length; ++i) {  // never empty: an item without name and address goes
     if (i == at) address += u'@';
     address += kAllowed[reader.Byte() % kAllowed.size()];
   }
@@ -105,7 +107,8 @@ void checkWrittenItems(Reader& reader) {
     items.push_back(item);
   }
   std::u16string value = written;
-  if (options & 1) value = u"group: " + value + u";";
+  // An empty group still gives one (empty) item: what a ";" cuts is kept.
+  if ((options & 1) && !items.empty()) value = u"group: " + value + u";";
   if (options & 2) value = u"  " + value + u" ";
 
   TQmEMailAddressList list;
@@ -130,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader reader(data + 1, size - 1);
     checkWrittenItems(reader);
   } else {
-    checkAnyValue(utf16FromBytes(data + 1, size - 1));
+    checkAnyValue(data[0] & 2 ? latin1FromBytes(data + 1, size - 1)
+                              : utf16FromBytes(data + 1, size - 1));
   }
   return 0;
 }

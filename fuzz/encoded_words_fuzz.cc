@@ -2,9 +2,10 @@
 // headers of every message.
 //
 // Input: one byte of choices, then the rest. With bit 0 clear the rest is a header value as
-// UTF-16 code units, any at all. With bit 0 set the rest describes a value made of well-formed
-// encoded words and the text between them (charset, encoding, payload bytes, what follows), so
-// that the decoding itself can be checked and not only the survival of garbage.
+// UTF-16 code units, any at all (with bit 1 set: one character per byte). With bit 0 set the
+// rest describes a value made of well-formed encoded words and the text between them (charset,
+// encoding, payload bytes, what follows), so that the decoding itself can be checked and not
+// only the survival of garbage.
 //
 // Checked: it never throws; a value without "=?" and any value decoded with no coder at all come
 // back unchanged; for well-formed words, each word becomes exactly its bytes decoded for its
@@ -63,11 +64,16 @@ struct Charset {
 };
 
 constexpr Charset kCharsets[] = {
-    {u"us-ascii", Charset::Plain},      {u"ISO-8859-1", Charset::Plain},
-    {u"windows-1252", Charset::Plain},  {u"UTF-8", Charset::Utf8},
-    {u"utf-8", Charset::Utf8},          {u"ISO-2022-JP", Charset::Other},
-    {u"Shift_JIS", Charset::Other},     {u"EUC-JP", Charset::Other},
-    {u"UTF-7", Charset::Other},         {u"X-NONE", Charset::None},
+    {u"us-ascii", Charset::Plain},
+    {u"ISO-8859-1", Charset::Plain},
+    {u"windows-1252", Charset::Plain},
+    {u"UTF-8", Charset::Utf8},
+    {u"utf-8", Charset::Utf8},
+    {u"ISO-2022-JP", Charset::Other},
+    {u"Shift_JIS", Charset::Other},
+    {u"EUC-JP", Charset::Other},
+    {u"UTF-7", Charset::Other},
+    {u"X-NONE", Charset::None},
     {u"", Charset::None},
 };
 
@@ -158,8 +164,8 @@ void checkWellFormedWords(Reader& reader) {
         payload = latin1FromBytes(bytes.data(), bytes.size());
         break;
     }
-    const std::u16string word = u"=?" + std::u16string(charset.Name) + u"?" + encoding + u"?" +
-                                payload + u"?=";
+    const std::u16string word =
+        u"=?" + std::u16string(charset.Name) + u"?" + encoding + u"?" + payload + u"?=";
     value += word;
 
     const message::TQmHeaderCoderClass coder = coders.ByCharSet(charset.Name);
@@ -209,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader reader(data + 1, size - 1);
     checkWellFormedWords(reader);
   } else {
-    checkAnyValue(utf16FromBytes(data + 1, size - 1));
+    checkAnyValue(data[0] & 2 ? latin1FromBytes(data + 1, size - 1)
+                              : utf16FromBytes(data + 1, size - 1));
   }
   return 0;
 }

@@ -23,10 +23,9 @@
 namespace quillmark::fuzz {
 namespace {
 
-constexpr std::u16string_view kSeparators[] = {u": ", u":", u"=", u" = ",
-                                               u"",   u" ", u"::", u":\t"};
-constexpr std::u16string_view kNames[] = {u"Date", u"date", u"DATE", u"Subject", u"",
-                                          u" ",   u"D",    u"\u017fubject", u"Dat\u0130"};
+constexpr std::u16string_view kSeparators[] = {u": ", u":", u"=", u" = ", u"", u" ", u"::", u":\t"};
+constexpr std::u16string_view kNames[] = {u"Date", u"date", u"DATE",         u"Subject",  u"",
+                                          u" ",    u"D",    u"\u017fubject", u"Dat\u0130"};
 constexpr int kNamedLines = 16;  // the names of this many lines are looked up too
 
 std::vector<std::u16string> splitLines(std::u16string_view text) {

@@ -63,7 +63,8 @@ Expected expectedLoad(const std::string& file, bool zoneReadable) {
     if (line == ".") break;
     if (!line.empty() && line[0] == '.') line.erase(0, 1);
     if (line.empty()) break;
-    expected.Lines.push_back(latin1FromBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    expected.Lines.push_back(
+        latin1FromBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
   }
   if (!zoneReadable) {
     const ReferenceHeaders headers(expected.Lines, u": ", true);
@@ -120,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
   const Expected expected = expectedLoad(file, zoneReadable);
-  const platform::Services services{platform::SystemFileSystem(), zone,
-                                    platform::UserDateLocale()};
+  const platform::Services services{platform::SystemFileSystem(), zone, platform::UserDateLocale()};
   message::TQmMessage msg(services);
   const Outcome outcome = load(msg, file);
   check(outcome == expected.What, "the load ends as the line rules say");

@@ -1,8 +1,9 @@
 // Fuzzes the reading of Date texts: ParseInternetDate, the zone look-ups, InternetDateToLocal and
 // ConvertMailDate, on any UTF-16 text (NUL, lone surrogates and all).
 //
-// Input: one byte that picks the local zone (three fixed zones and one that cannot be read),
-// then the text as UTF-16 code units. The locale is ICU's ja_JP, fixed, so runs repeat.
+// Input: one byte of choices (bits 0-1: the local zone, three fixed ones and one that cannot be
+// read; bit 2: the text is one character per byte, which reaches the date forms sooner), then the
+// text as UTF-16 code units. The locale is ICU's ja_JP, fixed, so runs repeat.
 //
 // Checked: the parser agrees with a plain step-by-step reading of its rules (result, date-time
 // and the text left for the zone), fails with 0 and gives dates within years 1..9999 only; the
@@ -36,8 +37,7 @@ using platform::FixedTimeZone;
 using platform::TimeZoneStatus;
 
 const platform::DateLocale& fixedLocale() {
-  static const std::unique_ptr<platform::DateLocale> locale =
-      platform::MakeIcuDateLocale("ja_JP");
+  static const std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("ja_JP");
   return *locale;
 }
 
@@ -65,10 +65,10 @@ class CountingZone : public platform::TimeZone {
 };
 
 const platform::TimeZoneInformation kZones[] = {
-    {TimeZoneStatus::Unknown, -540, 0, 0},   // UTC+9
-    {TimeZoneStatus::Standard, 0, 0, -60},   // UTC in winter
+    {TimeZoneStatus::Unknown, -540, 0, 0},    // UTC+9
+    {TimeZoneStatus::Standard, 0, 0, -60},    // UTC in winter
     {TimeZoneStatus::Daylight, 300, 0, -60},  // UTC-5 in summer
-    {TimeZoneStatus::Invalid, 0, 0, 0},      // cannot be read
+    {TimeZoneStatus::Invalid, 0, 0, 0},       // cannot be read
 };
 
 bool near(double a, double b) { return std::fabs(a - b) <= 1e-9; }
@@ -77,7 +77,8 @@ bool near(double a, double b) { return std::fabs(a - b) <= 1e-9; }
 
 int referenceWeekday(std::u16string_view name) {
   for (size_t i = 0; i < std::size(maildate::WeekdayNames); ++i)
-    if (common::SameTextIgnoringCase(name, maildate::WeekdayNames[i])) return static_cast<int>(i) + 1;
+    if (common::SameTextIgnoringCase(name, maildate::WeekdayNames[i]))
+      return static_cast<int>(i) + 1;
   return 0;
 }
 
@@ -134,7 +135,8 @@ std::optional<Parsed> referenceParse(std::u16string text) {
     uint16_t day = 0;
     int month = 0;
     const auto dayField = [&] {
-      day = static_cast<uint16_t>(common::TrimmedTextToIntOr(common::TakeUpTo(text, delimiter, true), 1));
+      day = static_cast<uint16_t>(
+          common::TrimmedTextToIntOr(common::TakeUpTo(text, delimiter, true), 1));
       text = common::TrimLeft(text);
     };
     const auto monthField = [&] {
@@ -285,7 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillmark::fuzz;
   if (size == 0) return 0;
   const auto& zone = kZones[data[0] % std::size(kZones)];
-  const std::u16string text = utf16FromBytes(data + 1, size - 1);
+  const std::u16string text =
+      data[0] & 4 ? latin1FromBytes(data + 1, size - 1) : utf16FromBytes(data + 1, size - 1);
   checkTables(text);
   const std::optional<Parsed> parsed = checkParse(text);
   const std::optional<quillmark::common::TDateTime> internet =

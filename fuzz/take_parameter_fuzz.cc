@@ -2,7 +2,8 @@
 // a message's Content-Type, and the parameter reading and writing under it.
 //
 // Input: one byte that picks the parameter name (a fixed one, or with bit 7 set the first few
-// characters of the text), then the header value as UTF-16 code units.
+// characters of the text) and with bit 6 makes the text one character per byte, then the header
+// value as UTF-16 code units.
 //
 // Checked: it never throws; the value taken is that of the first parameter of that name (case
 // ignored), and the value left is the rest written again; whatever is written reads back as the
@@ -25,8 +26,8 @@ namespace {
 using message::HeaderParameter;
 using message::ParameterizedValue;
 
-constexpr std::u16string_view kNames[] = {u"charset", u"boundary", u"CHARSET", u"name",
-                                          u"",        u"ch\u0430rset"};
+constexpr std::u16string_view kNames[] = {u"charset", u"boundary", u"CHARSET",
+                                          u"name",    u"",         u"ch\u0430rset"};
 
 bool sameParameters(const std::vector<HeaderParameter>& a, const std::vector<HeaderParameter>& b) {
   if (a.size() != b.size()) return false;
@@ -37,7 +38,8 @@ bool sameParameters(const std::vector<HeaderParameter>& a, const std::vector<Hea
 
 std::u16string describe(const ParameterizedValue& value) {
   std::u16string text = u"[" + value.MediaItem + u"]";
-  for (const HeaderParameter& p : value.Parameters) text += u" [" + p.Name + u"]=[" + p.Value + u"]";
+  for (const HeaderParameter& p : value.Parameters)
+    text += u" [" + p.Name + u"]=[" + p.Value + u"]";
   return text;
 }
 
@@ -48,8 +50,9 @@ void checkRoundTrip(const ParameterizedValue& parsed) {
        {message::QuoteRFC822, message::QuoteMIME, message::QuoteHTTP}) {
     const std::u16string written = message::writeParameterizedValue(parsed, style);
     const ParameterizedValue again = message::parseParameterizedValue(written);
-    check(again.MediaItem == parsed.MediaItem && sameParameters(again.Parameters, parsed.Parameters),
-          "a written value reads back the same", describe(parsed) + u" -> " + written);
+    check(
+        again.MediaItem == parsed.MediaItem && sameParameters(again.Parameters, parsed.Parameters),
+        "a written value reads back the same", describe(parsed) + u" -> " + written);
   }
 }
 
@@ -60,10 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillmark;
   using namespace quillmark::fuzz;
   if (size == 0) return 0;
-  std::u16string value = utf16FromBytes(data + 1, size - 1);
-  const std::u16string name =
-      data[0] & 0x80 ? value.substr(0, data[0] & 7)
-                     : std::u16string(kNames[data[0] % std::size(kNames)]);
+  std::u16string value =
+      data[0] & 0x40 ? latin1FromBytes(data + 1, size - 1) : utf16FromBytes(data + 1, size - 1);
+  const std::u16string name = data[0] & 0x80
+                                  ? value.substr(0, data[0] & 7)
+                                  : std::u16string(kNames[(data[0] & 0x3F) % std::size(kNames)]);
 
   const ParameterizedValue parsed = message::parseParameterizedValue(value);
   for (const HeaderParameter& p : parsed.Parameters)
