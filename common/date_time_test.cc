@@ -32,7 +32,9 @@ TEST(EncodeDateTest, RejectsDaysThatDoNotExist) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
     TDateTime date = 7;
     EXPECT_EQ(TryEncodeDate(c.year, c.month, c.day, date), c.ok);
-    if (!c.ok) EXPECT_THROW(EncodeDate(c.year, c.month, c.day), EConvertError);
+    if (!c.ok) {
+      EXPECT_THROW(EncodeDate(c.year, c.month, c.day), EConvertError);
+    }
   }
 }
 
