@@ -3,7 +3,8 @@
 //
 // Input: one byte of choices, then the bytes of the file. Bits 0-1 pick the local zone (the last
 // one cannot be read); bit 2 puts a header line of 16377 bytes in front, so that the line length
-// limit is within a short input's reach.
+// limit is within a short input's reach; bit 3 puts 327 header lines of 100 bytes in front, so
+// that the input runs over the line source's first chunk of 32768 bytes.
 //
 // Checked against a plain reading of the line and header-block rules: the load gives a message or
 // one of the failures the loader names (an over-long line, a header block too large, an
@@ -117,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const platform::FixedTimeZone zone(zones[data[0] & 3]);
   const bool zoneReadable = (data[0] & 3) != 3;
   std::string file;
-  if (data[0] & 4) file = "X-Pad: " + std::string(kPaddedLineLength - 7, 'x');
+  if (data[0] & 8)
+    for (int i = 0; i < 327; ++i) file += "X-Pad: " + std::string(92, 'x') + "\n";
+  if (data[0] & 4) file += "X-Pad: " + std::string(kPaddedLineLength - 7, 'x');
   file.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
   const Expected expected = expectedLoad(file, zoneReadable);

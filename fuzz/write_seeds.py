@@ -90,6 +90,8 @@ def main():
         write("load_message", bytes([i % 4]) + data)
     write("load_message", bytes([4]) + b"x\nB: 2\n")  # the padded first line, just short enough
     write("load_message", bytes([4]) + b"xxxxxxxx\nB: 2\n")  # one byte too long
+    write("load_message", bytes([8]) + b"Date: Wed, 12 Jan 2011 10:00:00 +0900\r\nSubject: over the chunk\r\n\r\n")
+    write("load_message", bytes([12]) + b"x\r\nDate: Wed, 12 Jan 2011 10:00:00 +0900\r\n")
     for path in sorted(ROOT.glob("examples/**/*.[eE][mM][lL]")):
         write("load_message", bytes([0]) + path.read_bytes())
     for i, text in enumerate(HEADER_LISTS):
