@@ -63,7 +63,8 @@ seconds_of() {
 }
 
 echo "== quillmark-cli -i -q over small messages in folders of 100 (page cache warm, median of $runs)"
-printf "%10s %8s %10s %12s %10s %10s %10s\n" files folders wall_s us_per_file user_s sys_s peak_MB
+printf "%10s %8s %10s %12s %10s %10s %16s %10s\n" files folders wall_s us_per_file user_s sys_s \
+  cpu_us_per_file peak_MB
 declare -A per_file
 failed=0
 for n in $sizes; do
@@ -92,8 +93,12 @@ for n in $sizes; do
   us=$(awk -v w="$wall" -v n="$n" 'BEGIN { printf "%.2f", w * 1e6 / n }')
   per_file[$n]=$us
   peak_mb=$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')
-  printf "%10s %8s %10s %12s %10s %10s %10s\n" "$n" $(((n + 99) / 100)) "$wall" "$us" \
-    "$(median "${users[@]}")" "$(median "${syss[@]}")" "$peak_mb"
+  user=$(median "${users[@]}")
+  sys=$(median "${syss[@]}")
+  # On a machine shared with other work the processor time per file is the steadier figure.
+  cpu_us=$(awk -v u="$user" -v s="$sys" -v n="$n" 'BEGIN { printf "%.2f", (u + s) * 1e6 / n }')
+  printf "%10s %8s %10s %12s %10s %10s %16s %10s\n" "$n" $(((n + 99) / 100)) "$wall" "$us" \
+    "$user" "$sys" "$cpu_us" "$peak_mb"
   if awk -v p="$peak_mb" -v m="$max_rss_mb" 'BEGIN { exit !(p >= m) }'; then
     echo "scale: GOAL MISSED: peak memory $peak_mb MB at $n files (goal < $max_rss_mb MB)"
     failed=1
@@ -110,6 +115,12 @@ if [ "$smallest" -ne "$largest" ]; then
     failed=1
   fi
 fi
-[ "$clean" -eq 1 ] && remove_tree "$largest"
+# At most one tree stays behind: the largest of this run (none with --clean), also when earlier
+# runs left trees of other sizes.
+for dir in "$trees"/small-*; do
+  [ -d "$dir" ] || continue
+  n=${dir##*/small-}
+  if [ "$clean" -eq 1 ] || [ "$n" != "$largest" ]; then remove_tree "$n"; fi
+done
 [ "$failed" -eq 0 ] && echo "scale: all goals met"
 exit "$failed"
