@@ -3,7 +3,6 @@
 // nested thousands deep, awkward file names, and cancellation at random check points. Every run
 // here has a time limit (a hang fails the test), and every test checks that no message file's
 // bytes changed.
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,12 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "batch/run_batch.h"
 #include "batch/stamp_file.h"
