@@ -109,7 +109,7 @@ TEST(CliFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunAfterTheReport) {
 }
 
 // Standard output that cannot be written (a full device): the files are stamped all the same,
-// and the program ends with status 3 and says why instead of failing silently.
+// and the program ends with status 3 and says so instead of failing silently.
 TEST(CliFaultTest, StandardOutputThatCannotBeWrittenEndsWithAMessage) {
   struct stat st;
   if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full here";
