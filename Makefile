@@ -6,6 +6,7 @@ BENCH_FILTER ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= mail_date load_message header_list encoded_words take_parameter email_addresses
 TSAN_TESTS ?=
+TSAN_EXCLUDE ?= ^CliSignalTest\.SecondInterruptEndsAtOnce$$
 WERROR := $(if $(CI),ON,OFF)
 
 SOURCE_DIRS := common platform maildate message batch cli app bench fuzz tests
@@ -75,13 +76,20 @@ sanitize: deps
 # ThreadSanitizer over the test suite: the window program's Qt Test programs with their worker
 # thread, the end-to-end tests with their watchdogs, and every other test (the whole suite takes
 # seconds, and a test that starts threads is then never left out). TSAN_TESTS=regex narrows it.
-# Qt itself is not instrumented; scripts/tsan.supp names the reports from inside it.
+# - Qt is not instrumented: its QMutex is a futex TSan cannot see, so frees and condition-variable
+#   calls made inside Qt (QThread's end, QtGui's pooled threads) look unordered.
+#   ignore_noninstrumented_modules=1 drops reports on what uninstrumented libraries do inside
+#   intercepted calls; every access made by our own code is still checked.
+# - TSan holds asynchronous signals until the thread enters an intercepted call and keeps one
+#   pending signal per number, so two quick SIGINTs reach the handler as one: the test that times
+#   a second interrupt against the first cannot pass under it and is left out (TSAN_EXCLUDE).
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DQUILLMARK_SANITIZE=thread \
 	  -DQUILLMARK_BUILD_BENCH=OFF -DQUILLMARK_WERROR=OFF $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
-	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
-	  ctest --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)')
+	cd $(TSAN_BUILD_DIR) && \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
+	  ctest --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)') -E '$(TSAN_EXCLUDE)'
 
 format:
 	clang-format -i $(SOURCES)
