@@ -11,16 +11,32 @@
 namespace quillmark::platform {
 namespace {
 
-// Closes the descriptor on every way out.
+// Closes the descriptor on every way out, giving back its lock first when it holds one.
+//
+// An open-file-description lock goes with the description's last reference, not with our
+// close: whatever holds the open file a moment longer (a process reading /proc/PID/fdinfo, as
+// monitoring tools do, takes a reference for as long as it reads) would keep a reader's shared
+// lock alive into the writer's exclusive lock an instant later, and the file would fail with
+// EAGAIN. Unlocking takes effect at once.
 class Fd {
  public:
   explicit Fd(int fd = -1) : FFd(fd) {}
+  Fd(Fd&& other) noexcept
+      : FFd(std::exchange(other.FFd, -1)), FLocked(std::exchange(other.FLocked, false)) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   ~Fd() { reset(); }
   int get() const { return FFd; }
   int release() { return std::exchange(FFd, -1); }
+  void setLocked() { FLocked = true; }
   int reset() {
+    if (FLocked && FFd >= 0) {
+      struct flock unlock = {};
+      unlock.l_type = F_UNLCK;
+      unlock.l_whence = SEEK_SET;
+      ::fcntl(FFd, F_OFD_SETLK, &unlock);
+    }
+    FLocked = false;
     const int result = FFd >= 0 ? ::close(FFd) : 0;
     FFd = -1;
     return result == 0 ? 0 : errno;
@@ -28,6 +44,7 @@ class Fd {
 
  private:
   int FFd;
+  bool FLocked = false;
 };
 
 bool isNotFound(int error) {
@@ -38,11 +55,14 @@ bool hasNul(const std::string& path) { return path.find('\0') != std::string::np
 
 // Takes an open-file-description lock without waiting. A conflicting lock gives EAGAIN; a file
 // system that cannot lock is used unlocked.
-int lockWholeFile(int fd, short type) {
+int lockWholeFile(Fd& fd, short type) {
   struct flock lock = {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+  if (::fcntl(fd.get(), F_OFD_SETLK, &lock) == 0) {
+    fd.setLocked();
+    return 0;
+  }
   const int error = errno;
   if (error == EAGAIN || error == EACCES) return EAGAIN;
   return 0;  // ENOLCK, EINVAL, EOPNOTSUPP: no locking here
@@ -50,7 +70,7 @@ int lockWholeFile(int fd, short type) {
 
 class SystemReadableFile final : public ReadableFile {
  public:
-  explicit SystemReadableFile(int fd) : FFd(fd) {}
+  explicit SystemReadableFile(Fd&& fd) : FFd(std::move(fd)) {}
   int64_t Read(void* buffer, size_t count) override {
     for (;;) {
       const ssize_t n = ::read(FFd.get(), buffer, count);
@@ -89,7 +109,7 @@ class SystemReadableFile final : public ReadableFile {
 
 class SystemWritableFile final : public WritableFile {
  public:
-  explicit SystemWritableFile(int fd) : FFd(fd) {}
+  explicit SystemWritableFile(Fd&& fd) : FFd(std::move(fd)) {}
   int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) override {
     struct timespec times[2] = {};
     times[0].tv_nsec = UTIME_OMIT;  // the access time stays
@@ -128,11 +148,11 @@ std::unique_ptr<WritableFile> openForWriting(const std::string& path, int flags,
     error = errno;
     return nullptr;
   }
-  if (const int lockError = lockWholeFile(fd.get(), F_WRLCK)) {
+  if (const int lockError = lockWholeFile(fd, F_WRLCK)) {
     error = lockError;
     return nullptr;
   }
-  return std::make_unique<SystemWritableFile>(fd.release());
+  return std::make_unique<SystemWritableFile>(std::move(fd));
 }
 
 class SystemFileSystemImpl final : public FileSystem {
@@ -197,12 +217,12 @@ class SystemFileSystemImpl final : public FileSystem {
     }
     if (errno != 0) listing.Error = errno;
     ::closedir(dir);
-    if (listing.Error != 0) listing.Entries.clear();  // a folder that fails half-way counts as unlistable
+    if (listing.Error != 0)
+      listing.Entries.clear();  // a folder that fails half-way counts as unlistable
     return listing;
   }
 
-  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path,
-                                               int& error) const override {
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path, int& error) const override {
     error = 0;
     if (hasNul(path)) {
       error = EINVAL;
@@ -220,11 +240,11 @@ class SystemFileSystemImpl final : public FileSystem {
       error = errno;
       return nullptr;
     }
-    if (const int lockError = lockWholeFile(fd.get(), F_RDLCK)) {
+    if (const int lockError = lockWholeFile(fd, F_RDLCK)) {
       error = lockError;
       return nullptr;
     }
-    return std::make_unique<SystemReadableFile>(fd.release());
+    return std::make_unique<SystemReadableFile>(std::move(fd));
   }
 
   std::unique_ptr<WritableFile> OpenExistingForWriting(const std::string& path, bool append,

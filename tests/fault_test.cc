@@ -3,6 +3,7 @@
 // nested thousands deep, awkward file names, and cancellation at random check points. Every run
 // here has a time limit (a hang fails the test), and every test checks that no message file's
 // bytes changed.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -576,6 +577,48 @@ TEST_F(FaultTest, CurrentFolderTooDeepToNameStampsRelativeFilesAndRefusesFolders
     EXPECT_EQ(e.Message(), u"指定されたパスが長すぎます");
   }
   EXPECT_TRUE(folder.Stamped.empty());  // x.eml neither: phase 2 comes first
+}
+
+// Something else holds the open file a moment longer than the run does: a process that looks
+// at the run's descriptors (monitoring tools read /proc/PID/fdinfo) takes a reference to each
+// for as long as it looks. Here the test keeps a duplicate of every descriptor the run opens.
+// The shared lock of a file's reading must not outlive its closing into the exclusive lock of
+// its writing, nor that one into the next reading of a file named twice: every file is stamped.
+TEST_F(FaultTest, OpenFilesHeldElsewhereAfterTheRunClosesThemDoNotMakeFilesFail) {
+  TempTree tree;
+  std::vector<std::string> paths;
+  for (const char* name : {"a.eml", "b.eml", "c.eml"}) {
+    paths.push_back(write(tree, name, kMessage));
+    paths.push_back(paths.back());  // named twice in a row
+  }
+  std::vector<int> held;
+  FaultyFileSystem files;
+  files.AfterOpen = [&](Operation, const std::string& path) {
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(path.c_str(), real), nullptr);
+    DIR* dir = ::opendir("/proc/self/fd");
+    ASSERT_NE(dir, nullptr);
+    std::vector<int> opened;
+    while (const dirent* e = ::readdir(dir)) {
+      char target[PATH_MAX] = {};
+      const std::string link = std::string("/proc/self/fd/") + e->d_name;
+      const int fd = std::atoi(e->d_name);
+      if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::string(target) == real &&
+          std::find(held.begin(), held.end(), fd) == held.end())
+        opened.push_back(fd);
+    }
+    ::closedir(dir);
+    ASSERT_EQ(opened.size(), 1u);
+    held.push_back(::fcntl(opened[0], F_DUPFD_CLOEXEC, 0));
+  };
+  RecordingFrontEnd frontEnd;
+  run(paths, frontEnd, ignoringErrors(), files);
+  for (int fd : held) ::close(fd);
+
+  EXPECT_EQ(held.size(), 2 * paths.size());  // the test saw every opening
+  EXPECT_EQ(frontEnd.Stamped, texts(paths));
+  for (const auto& [name, detail] : frontEnd.Failed)
+    ADD_FAILURE() << PathToBytes(name) << ": " << common::TextToUtf8(detail);
 }
 
 // ---------------------------------------------------------------------------------------------

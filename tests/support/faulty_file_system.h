@@ -27,6 +27,8 @@ class FaultyFileSystem : public platform::FileSystem {
 
   // Runs before each operation reaches the real file system, with the path as passed.
   std::function<void(Operation, const std::string&)> Before;
+  // Runs after a file was opened for reading or writing, while it is open.
+  std::function<void(Operation, const std::string&)> AfterOpen;
 
   // From now on the folder behaves as after chmod 000: its own attributes can be read, but it
   // cannot be listed and nothing below it can be reached (EACCES).
@@ -66,6 +68,7 @@ class FaultyFileSystem : public platform::FileSystem {
     }
     std::unique_ptr<platform::ReadableFile> file = FInner.OpenForReading(path, error);
     if (!file) return nullptr;
+    if (AfterOpen) AfterOpen(Operation::OpenForReading, path);
     return std::make_unique<CountingFile>(std::move(file), FBytesRead);
   }
   std::unique_ptr<platform::WritableFile> OpenExistingForWriting(const std::string& path,
@@ -76,7 +79,10 @@ class FaultyFileSystem : public platform::FileSystem {
       error = EACCES;
       return nullptr;
     }
-    return FInner.OpenExistingForWriting(path, append, error);
+    std::unique_ptr<platform::WritableFile> file =
+        FInner.OpenExistingForWriting(path, append, error);
+    if (file && AfterOpen) AfterOpen(Operation::OpenForWriting, path);
+    return file;
   }
   std::unique_ptr<platform::WritableFile> CreateNew(const std::string& path,
                                                     int& error) const override {
