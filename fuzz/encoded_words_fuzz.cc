@@ -164,8 +164,9 @@ void checkWellFormedWords(Reader& reader) {
         payload = latin1FromBytes(bytes.data(), bytes.size());
         break;
     }
-    const std::u16string word =
-        u"=?" + std::u16string(charset.Name) + u"?" + encoding + u"?" + payload + u"?=";
+    std::u16string word = u"=?";
+    word.append(charset.Name).append(u"?").append(encoding).append(u"?").append(payload);
+    word += u"?=";
     value += word;
 
     const message::TQmHeaderCoderClass coder = coders.ByCharSet(charset.Name);

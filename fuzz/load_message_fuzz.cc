@@ -78,6 +78,7 @@ Expected expectedLoad(const std::string& file, bool zoneReadable) {
 
 std::vector<std::u16string> linesOf(const message::TQmHeaderList& headers) {
   std::vector<std::u16string> lines;
+  lines.reserve(static_cast<size_t>(headers.Count()));
   for (int i = 0; i < headers.Count(); ++i) lines.emplace_back(headers.Line(i));
   return lines;
 }

@@ -214,7 +214,7 @@ std::optional<Parsed> checkParse(const std::u16string& text) {
   std::u16string working = text;
   TDateTime dateTime = -1;
   const bool parsed = maildate::ParseInternetDate(working, dateTime);
-  const std::optional<Parsed> expected = referenceParse(text);
+  std::optional<Parsed> expected = referenceParse(text);
   check(parsed == expected.has_value(), "ParseInternetDate succeeds exactly by its rules", text);
   if (!parsed) {
     check(dateTime == 0, "a failed parse gives 0", text);
