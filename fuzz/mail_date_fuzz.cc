@@ -2,15 +2,17 @@
 // ConvertMailDate, on any UTF-16 text (NUL, lone surrogates and all).
 //
 // Input: one byte of choices (bits 0-1: the local zone, three fixed ones and one that cannot be
-// read; bit 2: the text is one character per byte, which reaches the date forms sooner), then the
-// text as UTF-16 code units. The locale is ICU's ja_JP, fixed, so runs repeat.
+// read; bit 2: the text is one character per byte, which reaches the date forms sooner; bits 3-4:
+// the locale, ICU's ja_JP or en_US, de_DE, ko_KR, fixed so that runs repeat), then the text as
+// UTF-16 code units.
 //
 // Checked: the parser agrees with a plain step-by-step reading of its rules (result, date-time
 // and the text left for the zone), fails with 0 and gives dates within years 1..9999 only; the
 // table look-ups agree with a linear search by SameTextIgnoringCase; InternetDateToLocal is the
 // parsed date moved by the zone text and the local offset, asks no zone for an unparsable text
-// and fails only with EQmFailedToRetreiveTimeZoneInfo; ConvertMailDate returns exactly what its
-// two paths give, and the only exception leaving it is EConvertError with the text quoted.
+// and fails only with EQmFailedToRetreiveTimeZoneInfo; a locale's reading lies within years
+// 1..9999; ConvertMailDate returns exactly what its two paths give, and the only exception
+// leaving it is EConvertError with the text quoted.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,9 +38,13 @@ using common::TDateTime;
 using platform::FixedTimeZone;
 using platform::TimeZoneStatus;
 
-const platform::DateLocale& fixedLocale() {
-  static const std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("ja_JP");
-  return *locale;
+// Fixed ICU locales, so that runs repeat: ja_JP (y/MM/dd) mostly, and three other date orders
+// and literals for the locale path's own checks.
+const platform::DateLocale& fixedLocale(int which = 0) {
+  static const std::unique_ptr<platform::DateLocale> locales[] = {
+      platform::MakeIcuDateLocale("ja_JP"), platform::MakeIcuDateLocale("en_US"),
+      platform::MakeIcuDateLocale("de_DE"), platform::MakeIcuDateLocale("ko_KR")};
+  return *locales[which];
 }
 
 // Counts the questions, so that "not asked" can be checked.
@@ -258,17 +264,22 @@ std::optional<TDateTime> checkInternetDateToLocal(const std::u16string& text,
 }
 
 void checkConvertMailDate(const std::u16string& text, std::optional<TDateTime> internet,
-                          const platform::TimeZoneInformation& info) {
+                          const platform::TimeZoneInformation& info,
+                          const platform::DateLocale& locale) {
   const CountingZone zone(info);
+  const std::optional<TDateTime> local = locale.DateFromText(text);
+  if (local)
+    check(std::isfinite(*local) && *local > -693594 && *local < 2958466,
+          "a locale reading lies in years 1..9999", text);
   std::optional<TDateTime> expected;
   if (text.empty() || text == u"0")
     expected = 0.0;
   else if (internet && *internet > 1.0)
     expected = internet;
   else
-    expected = fixedLocale().DateFromText(text);
+    expected = local;
   try {
-    const TDateTime result = maildate::ConvertMailDate(text, zone, fixedLocale());
+    const TDateTime result = maildate::ConvertMailDate(text, zone, locale);
     check(expected.has_value(), "ConvertMailDate fails when neither path reads the text", text);
     check(near(result, *expected), "ConvertMailDate gives what its paths give", text);
   } catch (const common::EConvertError& e) {
@@ -293,6 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<Parsed> parsed = checkParse(text);
   const std::optional<quillmark::common::TDateTime> internet =
       checkInternetDateToLocal(text, parsed, zone);
-  checkConvertMailDate(text, internet, zone);
+  // Mostly ja_JP: the other locales only when bits 3 and 4 ask for them.
+  checkConvertMailDate(text, internet, zone, fixedLocale((data[0] >> 3) & 3));
   return 0;
 }

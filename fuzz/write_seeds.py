@@ -86,6 +86,12 @@ ADDRESSES = [
 def main():
     for i, text in enumerate(DATES):
         write("mail_date", bytes([i % 4]) + utf16(text))
+    for choice, text in [(0x08, "1/12/2011 10:00 PM"), (0x0C, "1/12/11 12:30:59 am"),
+                         (0x10, "12.01.2011 10:00"), (0x14, "12.1.11"),
+                         (0x18, "2011. 1. 12. 오후 10:00"), (0x1C, "11. 01. 12."),
+                         (0x10, "40555,5"), (0x08, "-693593.5")]:
+        write("mail_date", bytes([choice]) + (text.encode("latin-1", "replace") if choice & 4
+                                               else utf16(text)))
     for i, data in enumerate(MESSAGES):
         write("load_message", bytes([i % 4]) + data)
     write("load_message", bytes([4]) + b"x\nB: 2\n")  # the padded first line, just short enough
