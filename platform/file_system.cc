@@ -11,32 +11,17 @@
 namespace quillmark::platform {
 namespace {
 
-// Closes the descriptor on every way out, giving back its lock first when it holds one.
-//
-// An open-file-description lock goes with the description's last reference, not with our
-// close: whatever holds the open file a moment longer (a process reading /proc/PID/fdinfo, as
-// monitoring tools do, takes a reference for as long as it reads) would keep a reader's shared
-// lock alive into the writer's exclusive lock an instant later, and the file would fail with
-// EAGAIN. Unlocking takes effect at once.
+// Closes the descriptor on every way out.
 class Fd {
  public:
   explicit Fd(int fd = -1) : FFd(fd) {}
-  Fd(Fd&& other) noexcept
-      : FFd(std::exchange(other.FFd, -1)), FLocked(std::exchange(other.FLocked, false)) {}
+  Fd(Fd&& other) noexcept : FFd(std::exchange(other.FFd, -1)) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   ~Fd() { reset(); }
   int get() const { return FFd; }
   int release() { return std::exchange(FFd, -1); }
-  void setLocked() { FLocked = true; }
   int reset() {
-    if (FLocked && FFd >= 0) {
-      struct flock unlock = {};
-      unlock.l_type = F_UNLCK;
-      unlock.l_whence = SEEK_SET;
-      ::fcntl(FFd, F_OFD_SETLK, &unlock);
-    }
-    FLocked = false;
     const int result = FFd >= 0 ? ::close(FFd) : 0;
     FFd = -1;
     return result == 0 ? 0 : errno;
@@ -44,7 +29,6 @@ class Fd {
 
  private:
   int FFd;
-  bool FLocked = false;
 };
 
 bool isNotFound(int error) {
@@ -53,16 +37,19 @@ bool isNotFound(int error) {
 
 bool hasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
-// Takes an open-file-description lock without waiting. A conflicting lock gives EAGAIN; a file
+// Takes a record lock on the whole file without waiting. A conflicting lock gives EAGAIN; a file
 // system that cannot lock is used unlocked.
-int lockWholeFile(Fd& fd, short type) {
+//
+// Process-associated locks (F_SETLK), not open-file-description ones, on purpose: closing the
+// descriptor gives the lock back at once, even while something else briefly holds a reference
+// to the open file (a tool reading /proc/PID/fdinfo does), and the process's own locks never
+// conflict with each other, so the reader's lock cannot stand in the way of the writer that
+// follows it. Other processes' locks of either kind are respected.
+int lockWholeFile(const Fd& fd, short type) {
   struct flock lock = {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  if (::fcntl(fd.get(), F_OFD_SETLK, &lock) == 0) {
-    fd.setLocked();
-    return 0;
-  }
+  if (::fcntl(fd.get(), F_SETLK, &lock) == 0) return 0;
   const int error = errno;
   if (error == EAGAIN || error == EACCES) return EAGAIN;
   return 0;  // ENOLCK, EINVAL, EOPNOTSUPP: no locking here

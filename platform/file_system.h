@@ -3,8 +3,8 @@
 // system's bytes; failures are errno codes, turned into texts by the caller.
 //
 // Sharing. Linux has no share modes, so "others may read but not write while we read" and
-// "nobody else while we write" are honoured through open file description locks (fcntl
-// F_OFD_SETLK): a reader takes a shared lock, a writer an exclusive one, both without waiting.
+// "nobody else while we write" are honoured through record locks (fcntl F_SETLK): a reader
+// takes a shared lock, a writer an exclusive one, both without waiting.
 // Programs that lock the same way are kept out, and a file another program holds locked for
 // writing cannot be opened (EAGAIN). Programs that take no locks cannot be seen. A file system
 // without lock support is used without locks.
