@@ -2,7 +2,6 @@
 
 #include <linux/futex.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,25 +18,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Between the hand-overs of a burst the user-interface thread parks on a futex; after a moment
-// without one it goes back to its event loop, and a burst lasts at most a few milliseconds, so
-// input and painting get their turn. (Polling instead of parking, even with sched_yield between
-// looks, lost: it takes the processor from the worker whenever the two share one.)
+// Between the hand-overs of a burst the user-interface thread first watches for the next one
+// for a moment, then parks on a futex; after a while without one it goes back to its event
+// loop, and a burst lasts at most a few milliseconds, so input and painting get their turn.
 constexpr timespec kParkTimeout{0, 2'000'000};
 constexpr auto kLongestBurst = std::chrono::milliseconds(8);
-// How often the worker looks for its hand-over to be done, yielding in between, before it
-// sleeps. Yielding hands the processor straight to the user-interface thread when both share
-// one, and costs less than a futex sleep and wake-up for the short waits that most are.
-constexpr int kWorkerYields = 64;
-
+// How long each side watches for the other before it sleeps (see Watch): the worker
+// for its hand-over to be done, the user-interface thread for the next hand-over, which follows
+// after one file's work.
+constexpr auto kUiWatch = std::chrono::microseconds(150);
+constexpr auto kWorkerWatch = std::chrono::microseconds(100);
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
               std::atomic<uint32_t>::is_always_lock_free);
 
 uint32_t* futexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
 
 // Sleeps while word holds expected (or until the timeout); returns at once when it does not.
-// Plain futex calls: waiting by spinning first costs more than it saves on virtual machines,
-// where a pause loop exits to the hypervisor.
 void futexWait(std::atomic<uint32_t>& word, uint32_t expected, const timespec* timeout) {
   ::syscall(SYS_futex, futexWord(word), FUTEX_WAIT_PRIVATE, expected, timeout, nullptr, 0);
 }
@@ -48,7 +44,8 @@ void futexWake(std::atomic<uint32_t>& word) {
 
 }  // namespace
 
-HandOverChannel::HandOverChannel(QObject* parent) : QObject(parent) {
+HandOverChannel::HandOverChannel(QObject* parent)
+    : QObject(parent), FUiWatch(kUiWatch), FWorkerWatch(kWorkerWatch) {
   FEventFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (FEventFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
   FNotifier = new QSocketNotifier(FEventFd, QSocketNotifier::Read, this);
@@ -88,11 +85,8 @@ void HandOverChannel::post(Request& request) {
   const uint32_t ticket = FCompleted.load(std::memory_order_acquire);
   FPending.store(&request, std::memory_order_seq_cst);
   wakeUiThread();
-  for (int looks = 0; FCompleted.load(std::memory_order_acquire) == ticket; ++looks) {
-    if (looks < kWorkerYields) {
-      ::sched_yield();
-      continue;
-    }
+  FWorkerWatch.For([&] { return FCompleted.load(std::memory_order_acquire) != ticket; });
+  while (FCompleted.load(std::memory_order_acquire) == ticket) {
     FWorkerSleeping.store(true, std::memory_order_seq_cst);
     if (FCompleted.load(std::memory_order_seq_cst) == ticket)
       futexWait(FCompleted, ticket, nullptr);
@@ -132,6 +126,8 @@ void HandOverChannel::onReady() {
       if (Clock::now() >= burstEnd) break;
       continue;
     }
+    if (FUiWatch.For([&] { return FPending.load(std::memory_order_acquire) != nullptr; }))
+      continue;
     // Parked until the worker posts again (it wakes us through the futex, not the event loop)
     // or the moment passes.
     const uint32_t seen = FPosted.load(std::memory_order_seq_cst);

@@ -3,11 +3,11 @@
 //
 // Every hand-over is synchronous and there are many (one per file for the progress bar), so
 // one must be cheap. It costs no allocation: the request lives on the worker's stack. The
-// worker yields a few times, then sleeps on a futex, until it is done. The first hand-over of a
-// burst wakes the user-interface thread through an eventfd watched by its event loop; having
-// performed it, that thread parks on a futex for a moment, because the next hand-over usually
-// follows within microseconds, and the worker then wakes it directly, without a round through the
-// event loop. After a moment without hand-overs, and at the latest after a few milliseconds of
+// worker watches for a moment, then sleeps on a futex, until it is done. The first hand-over of
+// a burst wakes the user-interface thread through an eventfd watched by its event loop; having
+// performed it, that thread watches for the next one for a moment and then parks on a futex,
+// because the next hand-over usually follows within microseconds: the worker then finds it
+// watching, or wakes it directly, without a round through the event loop. After a moment without hand-overs, and at the latest after a few milliseconds of
 // them, it goes back to its event loop, so that input and painting are never held up for long.
 //
 // One worker at a time posts; any number of hand-overs in a row.
@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+
+#include "app/watch.h"
 
 class QSocketNotifier;
 
@@ -79,6 +81,8 @@ class HandOverChannel : public QObject {
   std::atomic<bool> FPolling{false};
   // The worker sleeps on FCompleted: the user-interface thread must wake it.
   std::atomic<bool> FWorkerSleeping{false};
+  const Watch FUiWatch;      // used by the user-interface thread only
+  const Watch FWorkerWatch;  // used by the posting worker only
   int FPerformingDepth = 0;
 };
 
