@@ -35,10 +35,14 @@ test: deps
 	$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark, or those whose names match BENCH_FILTER (a regular expression): the Google
+# Benchmark ones (BM_...) and the whole-run comparison with hyperfine (WholeRun).
 bench: deps
 	$(MAKE) --no-print-directory build
-	$(BUILD_DIR)/bench/quillmark_bench $(if $(BENCH_FILTER),--benchmark_filter='$(BENCH_FILTER)')
-	bench/whole_run.sh $(BUILD_DIR)
+	@if [ -n "$$($(BUILD_DIR)/bench/quillmark_bench --benchmark_list_tests $(if $(BENCH_FILTER),--benchmark_filter='$(BENCH_FILTER)') 2>/dev/null)" ]; then \
+	  $(BUILD_DIR)/bench/quillmark_bench $(if $(BENCH_FILTER),--benchmark_filter='$(BENCH_FILTER)'); fi
+	@if [ -z '$(BENCH_FILTER)' ] || echo WholeRun | grep -Eq '$(BENCH_FILTER)'; then \
+	  bench/whole_run.sh $(BUILD_DIR); fi
 
 # Trees of 100,000 to 1,000,000 small messages (generated once, a few GB; SCALE_CLEAN=1 removes
 # the last one kept): wall time, time per file and peak memory of quillmark-cli. Takes minutes.
