@@ -126,8 +126,7 @@ void HandOverChannel::onReady() {
       if (Clock::now() >= burstEnd) break;
       continue;
     }
-    if (FUiWatch.For([&] { return FPending.load(std::memory_order_acquire) != nullptr; }))
-      continue;
+    if (FUiWatch.For([&] { return FPending.load(std::memory_order_acquire) != nullptr; })) continue;
     // Parked until the worker posts again (it wakes us through the futex, not the event loop)
     // or the moment passes.
     const uint32_t seen = FPosted.load(std::memory_order_seq_cst);

@@ -7,8 +7,9 @@
 // a burst wakes the user-interface thread through an eventfd watched by its event loop; having
 // performed it, that thread watches for the next one for a moment and then parks on a futex,
 // because the next hand-over usually follows within microseconds: the worker then finds it
-// watching, or wakes it directly, without a round through the event loop. After a moment without hand-overs, and at the latest after a few milliseconds of
-// them, it goes back to its event loop, so that input and painting are never held up for long.
+// watching, or wakes it directly, without a round through the event loop. After a moment without
+// hand-overs, and at the latest after a few milliseconds of them, it goes back to its event loop,
+// so that input and painting are never held up for long.
 //
 // One worker at a time posts; any number of hand-overs in a row.
 #pragma once

@@ -48,15 +48,16 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > daysInMonth(year, month))
     return false;
-  date = static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month),
-                                           static_cast<unsigned>(day)) -
-                             kEpochFrom1970);
+  date = static_cast<double>(
+      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+      kEpochFrom1970);
   return true;
 }
 
 TDateTime EncodeDate(int year, int month, int day) {
   TDateTime date = 0;
-  if (!TryEncodeDate(year, month, day, date)) throw EConvertError(u"Invalid argument to date encode");
+  if (!TryEncodeDate(year, month, day, date))
+    throw EConvertError(u"Invalid argument to date encode");
   return date;
 }
 
@@ -78,8 +79,8 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
 bool TryDecodeDateTime(TDateTime value, DateTimeParts& parts) {
   if (!std::isfinite(value) || value < kFirstSerial - 1 || value > kLastSerial + 1) return false;
   auto days = static_cast<int64_t>(std::trunc(value));
-  auto ms = static_cast<int64_t>(std::llround(std::fabs(value - static_cast<double>(days)) *
-                                              MSecsPerDay));
+  auto ms = static_cast<int64_t>(
+      std::llround(std::fabs(value - static_cast<double>(days)) * MSecsPerDay));
   if (ms >= static_cast<int64_t>(MSecsPerDay)) {  // rounded up into the next day
     ms -= static_cast<int64_t>(MSecsPerDay);
     days += value < 0 ? -1 : 1;

@@ -35,8 +35,8 @@ size_t sequenceLength(std::string_view bytes, size_t i, char32_t& codePoint) {
       return 0;
     if (b0 == 0xF0 && at(1) < 0x90) return 0;   // overlong
     if (b0 == 0xF4 && at(1) >= 0x90) return 0;  // above U+10FFFF
-    codePoint = ((b0 & 0x07u) << 18) | ((at(1) & 0x3Fu) << 12) | ((at(2) & 0x3Fu) << 6) |
-                (at(3) & 0x3Fu);
+    codePoint =
+        ((b0 & 0x07u) << 18) | ((at(1) & 0x3Fu) << 12) | ((at(2) & 0x3Fu) << 6) | (at(3) & 0x3Fu);
     return 4;
   }
   return 0;

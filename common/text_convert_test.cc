@@ -14,11 +14,12 @@ TEST(TextConvertTest, DecodesUtf8) {
 
 TEST(TextConvertTest, StrayBytesBecomeLoneSurrogatesAndGoBack) {
   const std::string cases[] = {
-      std::string("\xff"),           std::string("a\x80z"),
-      std::string("\xc0\xaf"),       // overlong "/"
-      std::string("\xed\xa0\x80"),   // an encoded surrogate
-      std::string("\xf4\x90\x80\x80"),  // above U+10FFFF
-      std::string("\xe6\x97"),       // cut short
+      std::string("\xff"),
+      std::string("a\x80z"),
+      std::string("\xc0\xaf"),                      // overlong "/"
+      std::string("\xed\xa0\x80"),                  // an encoded surrogate
+      std::string("\xf4\x90\x80\x80"),              // above U+10FFFF
+      std::string("\xe6\x97"),                      // cut short
       std::string("\xf0\x90\x82\x80\xed\xb2\x80"),  // U+10080 (low half DC80) then junk
       std::string("nul\0inside", 10),
   };
@@ -27,8 +28,12 @@ TEST(TextConvertTest, StrayBytesBecomeLoneSurrogatesAndGoBack) {
     const std::u16string text = TextFromUtf8(bytes);
     EXPECT_EQ(PathToBytes(text), bytes);
   }
-  EXPECT_EQ(TextFromUtf8("a\xffz"), u"a\xdcff" u"z");
-  EXPECT_EQ(TextToUtf8(u"a\xdcff" u"z"), "a\xef\xbf\xbdz");  // shown as U+FFFD
+  EXPECT_EQ(TextFromUtf8("a\xffz"),
+            u"a\xdcff"
+            u"z");
+  EXPECT_EQ(TextToUtf8(u"a\xdcff"
+                       u"z"),
+            "a\xef\xbf\xbdz");  // shown as U+FFFD
 }
 
 TEST(TextConvertTest, EveryByteSurvivesTheRoundTrip) {

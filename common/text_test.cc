@@ -8,7 +8,9 @@ namespace quillmark::common {
 namespace {
 
 TEST(TrimTest, RemovesEveryCodeUpToBlankAndNothingElse) {
-  EXPECT_EQ(Trim(u"\t\r\n \x01" u"a b\x1f \x7f"), u"a b\x1f \x7f");
+  EXPECT_EQ(Trim(u"\t\r\n \x01"
+                 u"a b\x1f \x7f"),
+            u"a b\x1f \x7f");
   EXPECT_EQ(Trim(u" \u00a0x\u3000 "), u"\u00a0x\u3000");  // no-break and ideographic blanks stay
   EXPECT_EQ(TrimLeft(u"  a  "), u"a  ");
   EXPECT_EQ(TrimRight(u"  a  "), u"  a");

@@ -65,9 +65,9 @@ void checkIndex(int index, int count) {
 TQmHeaderList::TQmHeaderList(TQmHeaderQuotingType AQuoteType) : FQuoteType(AQuoteType) {}
 
 TQmHeaderList::LineInfo TQmHeaderList::makeInfo(std::u16string_view line,
-                                                 uint64_t& VNameKey) const {
+                                                uint64_t& VNameKey) const {
   LineInfo info{FText.size(), line.size(), -1, isContinuation(line)};
-  const size_t at = FMark.empty()         ? std::u16string_view::npos
+  const size_t at = FMark.empty()       ? std::u16string_view::npos
                     : FMark.size() == 1 ? findChar(line, FMark[0])
                                         : line.find(FMark);
   if (at != std::u16string_view::npos) info.Mark = static_cast<ptrdiff_t>(at);

@@ -116,8 +116,9 @@ void readParameters(std::u16string_view ARest, std::u16string& AScratch,
           }
           if (escaped) AScratch += c;
         }
-        if (closed) value = escaped ? std::u16string_view(AScratch)
-                                    : rest.substr(valueStart, i - 1 - valueStart);
+        if (closed)
+          value =
+              escaped ? std::u16string_view(AScratch) : rest.substr(valueStart, i - 1 - valueStart);
       } else {
         const size_t valueStart = i;
         while (i < n && !isControlOrBlank(rest[i]) && !isMimeSpecial(rest[i])) ++i;
@@ -138,11 +139,11 @@ ParameterizedValue parseParameterizedValue(std::u16string_view value) {
   result.MediaItem = common::TrimView(value.substr(0, semicolon));
   if (semicolon == std::u16string_view::npos) return result;
   std::u16string scratch;
-  readParameters(value.substr(semicolon + 1), scratch,
-                 [&](std::u16string_view name, std::u16string_view parameterValue) {
-                   result.Parameters.push_back(
-                       {std::u16string(name), std::u16string(parameterValue)});
-                 });
+  readParameters(
+      value.substr(semicolon + 1), scratch,
+      [&](std::u16string_view name, std::u16string_view parameterValue) {
+        result.Parameters.push_back({std::u16string(name), std::u16string(parameterValue)});
+      });
   return result;
 }
 

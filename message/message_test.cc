@@ -366,7 +366,7 @@ TEST(MessageLoadTest, HeaderBlockWithoutEndStopsAtItsBound) {
   EXPECT_EQ(message.Headers().Line(kept - 1), u"X: 1");
   EXPECT_GT(endless.FRead, int64_t{kept + 1} * 5);
   EXPECT_LE(endless.FRead, int64_t{kept + 1} * 5 + 32768);  // within one chunk of the bound
-  EXPECT_EQ(message.ContentType(), u"");  // not interpreted
+  EXPECT_EQ(message.ContentType(), u"");                    // not interpreted
 }
 
 TEST(MessageLoadTest, HundredThousandLineHeaderBlockLoads) {

@@ -9,9 +9,9 @@ namespace detail {
 bool sameTextIgnoringCaseIcu(std::u16string_view a, std::u16string_view b) {
   UErrorCode status = U_ZERO_ERROR;
   // Full case folding with the default (not the Turkic) mappings.
-  const int32_t order = u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                         static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT,
-                                         &status);
+  const int32_t order =
+      u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                       static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status);
   return U_SUCCESS(status) && order == 0;
 }
 

@@ -38,7 +38,7 @@ struct DirectoryEntry {
 };
 
 struct DirectoryListing {
-  int Error = 0;  // errno when the folder cannot be listed; then Entries is empty
+  int Error = 0;        // errno when the folder cannot be listed; then Entries is empty
   uint64_t Device = 0;  // of the folder itself, links resolved
   uint64_t Inode = 0;
   std::vector<DirectoryEntry> Entries;  // in the file system's order, without "." and ".."
@@ -79,8 +79,8 @@ class FileSystem {
                                                        int& error) const = 0;
   // An existing file for writing, exclusive lock; never created or truncated. With append set,
   // every write goes to the end.
-  virtual std::unique_ptr<WritableFile> OpenExistingForWriting(const std::string& path,
-                                                               bool append, int& error) const = 0;
+  virtual std::unique_ptr<WritableFile> OpenExistingForWriting(const std::string& path, bool append,
+                                                               int& error) const = 0;
   // A new file for appending, exclusive lock; fails with EEXIST when the name exists.
   virtual std::unique_ptr<WritableFile> CreateNew(const std::string& path, int& error) const = 0;
   // The process's current folder; 0 or errno.

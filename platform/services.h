@@ -15,6 +15,8 @@ struct Services {
 };
 
 // The real file system, the process's time zone and the user's locale.
-inline Services SystemServices() { return {SystemFileSystem(), SystemTimeZone(), UserDateLocale()}; }
+inline Services SystemServices() {
+  return {SystemFileSystem(), SystemTimeZone(), UserDateLocale()};
+}
 
 }  // namespace quillmark::platform
