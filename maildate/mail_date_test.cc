@@ -146,6 +146,82 @@ TEST(ConvertMailDateTest, LocaleFailureBecomesOneMessageWithTheTextUntrimmed) {
   EXPECT_THROW(LocaleDateFromText(u"abc", none), common::EConvertError);
 }
 
+// The moment LocaleDateFromText gives, or nothing when it throws EConvertError.
+std::optional<double> localeMoment(const std::u16string& text, const platform::DateLocale& locale) {
+  try {
+    return LocaleDateFromText(text, locale);
+  } catch (const common::EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+TEST(LocaleDateFromTextTest, GivesTheMomentsIcuLocalesRead) {
+  constexpr double kTen = 10.0 / 24;
+  struct Case {
+    const char* localeId;
+    const char16_t* text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"ja_JP", u"2011/01/12 10:00:00", 40555 + kTen},
+      {"ja_JP", u"  2011/1/12   10:00  ", 40555 + kTen},
+      {"ja_JP", u"2011/01/12", 40555},
+      {"ja_JP", u"11/01/12", 40555},
+      {"ja_JP", u"2011/01/12 10:00:00 午後", 40555 + kTen + 0.5},
+      {"ja_JP", u"2011/01/12 12:30 午前", 40555 + 0.5 / 24},
+      {"ja_JP", u"2011/01/12 10:00 pm", 40555 + kTen + 0.5},
+      {"ja_JP", u"2011/01/1210:00", std::nullopt},
+      {"ja_JP", u"2011/13/12", std::nullopt},
+      {"ja_JP", u"2011/02/29", std::nullopt},
+      {"ja_JP", u"2011/01/12 24:00", std::nullopt},
+      {"ja_JP", u"2011/01/12 10:60", std::nullopt},
+      {"ja_JP", u"2011/01/12 13:00 PM", std::nullopt},
+      {"ja_JP", u"2011/01/12 10", std::nullopt},
+      {"ja_JP", u"2011-01-12", std::nullopt},
+      {"ja_JP", u"40555.5", 40555.5},
+      {"ja_JP", u"abc", std::nullopt},
+      {"ja_JP", u"", std::nullopt},
+      {"en_US", u"1/12/2011", 40555},
+      {"en_US", u"01/12/2011 10:00 AM", 40555 + kTen},
+      {"en_US", u"1/12/2011 12:00 AM", 40555},
+      {"en_US", u"1/12/2011 12:00 PM", 40555.5},
+      {"en_US", u"1/12/29", 47130},  // 2029
+      {"en_US", u"1/12/30", 10970},  // 1930
+      {"en_US", u"1/12/0030", -682990},
+      {"en_US", u"1/12/0030 06:00", -682990.25},  // time counts away from zero
+      {"en_US", u"12/1/2011", 40878},
+      {"en_US", u"13/1/2011", std::nullopt},
+      {"en_US", u"1/12/20111", std::nullopt},
+      {"en_US", u"1/12/2011 10:00 XM", std::nullopt},
+      {"en_US", u"-1.5", -1.5},
+      {"en_US", u"+.5", 0.5},
+      {"en_US", u"1,5", std::nullopt},
+      {"en_US", u"1.2.3", std::nullopt},
+      {"en_US", u"-", std::nullopt},
+      {"en_US", u"3000000", std::nullopt},  // beyond the year 9999
+      {"de_DE", u"12.01.2011", 40555},
+      {"de_DE", u"12.1.11 10:00", 40555 + kTen},
+      {"de_DE", u"1,25", 1.25},
+      {"de_DE", u"1.25", std::nullopt},
+      {"de_DE", u"01/12/2011", std::nullopt},
+      {"en_GB", u"12/01/2011", 40555},
+      {"en_GB", u"12/01/2011 10:00:00 pm", 40555 + kTen + 0.5},
+      {"en_GB", u"01/13/2011", std::nullopt},
+      {"ko_KR", u"11. 1. 12.", 40555},
+      {"ko_KR", u"2011.1.12. 10:00", 40555 + kTen},
+      {"ko_KR", u"2011. 1. 12", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.localeId) + " " + utf8(c.text));
+    const auto locale = platform::MakeIcuDateLocale(c.localeId);
+    const std::optional<double> got = localeMoment(c.text, *locale);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (got) {
+      EXPECT_NEAR(*got, *c.expected, 1e-9);
+    }
+  }
+}
+
 TEST(ConvertMailDateTest, ReadsLocaleDatesWithoutAnyZoneShift) {
   const FixedTimeZone utcMinus5Daylight({TimeZoneStatus::Daylight, 300, 0, -60});
   struct Case {
