@@ -10,9 +10,9 @@
 // and the text left for the zone), fails with 0 and gives dates within years 1..9999 only; the
 // table look-ups agree with a linear search by SameTextIgnoringCase; InternetDateToLocal is the
 // parsed date moved by the zone text and the local offset, asks no zone for an unparsable text
-// and fails only with EQmFailedToRetreiveTimeZoneInfo; a locale's reading lies within years
-// 1..9999; ConvertMailDate returns exactly what its two paths give, and the only exception
-// leaving it is EConvertError with the text quoted.
+// and fails only with EQmFailedToRetreiveTimeZoneInfo; LocaleDateFromText gives moments within
+// years 1..9999 and fails only with EConvertError; ConvertMailDate returns exactly what its two
+// paths give, and the only exception leaving it is EConvertError with the text quoted.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -267,10 +267,15 @@ void checkConvertMailDate(const std::u16string& text, std::optional<TDateTime> i
                           const platform::TimeZoneInformation& info,
                           const platform::DateLocale& locale) {
   const CountingZone zone(info);
-  const std::optional<TDateTime> local = locale.DateFromText(text);
-  if (local)
+  std::optional<TDateTime> local;
+  try {
+    local = maildate::LocaleDateFromText(text, locale);
     check(std::isfinite(*local) && *local > -693594 && *local < 2958466,
-          "a locale reading lies in years 1..9999", text);
+          "a locale's moment lies in years 1..9999", text);
+  } catch (const common::EConvertError&) {
+  } catch (...) {
+    fail("LocaleDateFromText lets only EConvertError out", text);
+  }
   std::optional<TDateTime> expected;
   if (text.empty() || text == u"0")
     expected = 0.0;

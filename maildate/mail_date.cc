@@ -1,13 +1,36 @@
 #include "maildate/mail_date.h"
 
+#include <optional>
+
 #include "common/exceptions.h"
 #include "maildate/zone_offset.h"
 
 namespace quillmark::maildate {
+namespace {
+
+// The moment a locale's reading names, or nothing when it names no day of years 1..9999 (a date
+// that does not exist, a time of day past 23:59:59, a count of days beyond the calendar).
+std::optional<common::TDateTime> momentOf(const platform::LocaleDateReading& reading) {
+  if (reading.Kind == platform::LocaleDateReading::Form::DayCount) {
+    common::DateTimeParts parts;
+    if (!common::TryDecodeDateTime(reading.Days, parts)) return std::nullopt;
+    return reading.Days + 0.0;  // no negative zero
+  }
+  common::TDateTime date = 0;
+  common::TDateTime time = 0;
+  if (!common::TryEncodeDate(reading.Year, reading.Month, reading.Day, date) ||
+      !common::TryEncodeTime(reading.Hour, reading.Minute, reading.Second, 0, time))
+    return std::nullopt;
+  // Before 30 December 1899 the time of day counts away from zero, as the date type wants.
+  return date < 0 ? date - time : date + time;
+}
+
+}  // namespace
 
 common::TDateTime LocaleDateFromText(const std::u16string& text,
                                      const platform::DateLocale& locale) {
-  if (const std::optional<double> date = locale.DateFromText(text)) return *date;
+  if (const std::optional<platform::LocaleDateReading> reading = locale.DateFromText(text))
+    if (const std::optional<common::TDateTime> moment = momentOf(*reading)) return *moment;
   throw common::EConvertError(u"The text cannot be converted to a date by the locale's rules.");
 }
 

@@ -13,7 +13,7 @@ namespace quillmark::maildate {
 
 // The local date-time a text stands for by the locale's conventions (short date with an optional
 // time of day, short date alone, plain number of days); no zone is applied. Throws EConvertError
-// when the locale cannot read the text.
+// when the locale cannot read the text or what it reads is no moment of years 1..9999.
 common::TDateTime LocaleDateFromText(
     const std::u16string& text, const platform::DateLocale& locale = platform::UserDateLocale());
 

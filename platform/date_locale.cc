@@ -6,7 +6,8 @@
 // Korean "yy. M. d." also keeps the closing "."). Fields are numeric only. A date may be followed
 // by a time of day H:mm or H:mm:ss and an AM/PM marker (the locale's or "AM"/"PM", letter case
 // ignored); failing that, a plain decimal number with the locale's decimal separator is a count
-// of days.
+// of days. Only the shapes are checked here: the calendar (month lengths, years 1..9999, hours
+// below 24) is the date-time type's business, one layer up.
 #include "platform/date_locale.h"
 
 #include <unicode/uchar.h>
@@ -109,38 +110,6 @@ std::optional<DateForm> dateFormFromPattern(std::u16string_view pattern) {
   return form;
 }
 
-// ---- Date serial arithmetic (kept here: the date-time type's own code lives above this layer) ---
-
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days from 1970-01-01 (H. Hinnant's days_from_civil).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-constexpr int64_t kEpochFrom1970 = -25569;  // 30 December 1899, day 0
-constexpr double kFirstDay = -693593;       // 1 January 1
-constexpr double kDayAfterLast = 2958466;   // 1 January 10000
-
-std::optional<double> dateSerial(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-      day > daysInMonth(year, month))
-    return std::nullopt;
-  return static_cast<double>(
-      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-      kEpochFrom1970);
-}
-
 // ---- Reading ------------------------------------------------------------------------------------
 
 class Reader {
@@ -203,81 +172,80 @@ class IcuDateLocale final : public DateLocale {
         FAm(std::move(am)),
         FPm(std::move(pm)) {}
 
-  std::optional<double> DateFromText(std::u16string_view text) const override {
+  std::optional<LocaleDateReading> DateFromText(std::u16string_view text) const override {
     text = trimBlanks(text);
     if (auto date = dateAndTime(text)) return date;
     return number(text);
   }
 
  private:
-  std::optional<double> dateAndTime(std::u16string_view text) const {
+  // A text of the date's shape is a date even when it names no real day, and is then no date at
+  // all rather than a number: its separators (blanks, or literals without digits in every locale
+  // ICU has) split it into three runs of digits, and a number never has more than two.
+  std::optional<LocaleDateReading> dateAndTime(std::u16string_view text) const {
     Reader reader(text);
-    const std::optional<double> date = this->date(reader);
-    if (!date) return std::nullopt;
-    if (reader.atEnd()) return date;
+    LocaleDateReading reading;
+    if (!date(reader, reading)) return std::nullopt;
+    if (reader.atEnd()) return reading;
     // The time of day is set apart by blanks, unless the date closed with a literal.
     if (reader.lastWasDigit() && !reader.atBlank()) return std::nullopt;
     reader.skipBlanks();
-    const std::optional<double> time = timeOfDay(reader);
-    if (!time) return std::nullopt;
-    // Before 30 December 1899 the time of day counts away from zero, as the date type wants.
-    return *date < 0 ? *date - *time : *date + *time;
+    if (!timeOfDay(reader, reading)) return std::nullopt;
+    return reading;
   }
 
-  std::optional<double> date(Reader& reader) const {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    if (!reader.literal(FForm.Prefix)) return std::nullopt;
+  bool date(Reader& reader, LocaleDateReading& reading) const {
+    int& year = reading.Year;
+    int& month = reading.Month;
+    int& day = reading.Day;
+    if (!reader.literal(FForm.Prefix)) return false;
     reader.skipBlanks();
     for (int i = 0; i < 3; ++i) {
-      if (i > 0 && !reader.separator(FForm.Separators[i - 1])) return std::nullopt;
+      if (i > 0 && !reader.separator(FForm.Separators[i - 1])) return false;
       switch (FForm.Order[i]) {
         case DateField::Year: {
           size_t digits = 0;
-          if (!reader.number(4, year, digits)) return std::nullopt;
+          if (!reader.number(4, year, digits)) return false;
           // Two-digit years fall in 1930..2029, as the system's date conversion has them.
           if (digits <= 2) year += year < 30 ? 2000 : 1900;
           break;
         }
         case DateField::Month:
-          if (!reader.number(2, month)) return std::nullopt;
+          if (!reader.number(2, month)) return false;
           break;
         case DateField::Day:
-          if (!reader.number(2, day)) return std::nullopt;
+          if (!reader.number(2, day)) return false;
           break;
       }
     }
     if (!FForm.Suffix.empty()) {
       reader.skipBlanks();
-      if (!reader.literal(FForm.Suffix)) return std::nullopt;
+      if (!reader.literal(FForm.Suffix)) return false;
     }
-    return dateSerial(year, month, day);
+    return true;
   }
 
   // H:mm or H:mm:ss, then optionally a marker; nothing may follow.
-  std::optional<double> timeOfDay(Reader& reader) const {
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (!reader.number(2, hour) || !reader.literal(u":") || !reader.number(2, minute))
-      return std::nullopt;
-    if (reader.literal(u":") && !reader.number(2, second)) return std::nullopt;
+  bool timeOfDay(Reader& reader, LocaleDateReading& reading) const {
+    int& hour = reading.Hour;
+    int& minute = reading.Minute;
+    int& second = reading.Second;
+    if (!reader.number(2, hour) || !reader.literal(u":") || !reader.number(2, minute)) return false;
+    if (reader.literal(u":") && !reader.number(2, second)) return false;
     reader.skipBlanks();
     if (!reader.atEnd()) {
       const std::u16string_view marker = reader.rest();
       const bool am = SameTextIgnoringCase(marker, FAm) || SameTextIgnoringCase(marker, u"AM");
       const bool pm = SameTextIgnoringCase(marker, FPm) || SameTextIgnoringCase(marker, u"PM");
-      if ((!am && !pm) || hour > 12) return std::nullopt;
+      if ((!am && !pm) || hour > 12) return false;
       if (am && hour == 12) hour = 0;
       if (pm && !am && hour < 12) hour += 12;
     }
-    if (hour >= 24 || minute >= 60 || second >= 60) return std::nullopt;
-    return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    return true;
   }
 
-  // [+|-]digits[separator digits], at least one digit; a count of days within years 1..9999.
-  std::optional<double> number(std::u16string_view text) const {
+  // [+|-]digits[separator digits], at least one digit, and a value a double can hold.
+  std::optional<LocaleDateReading> number(std::u16string_view text) const {
     std::string ascii;
     size_t i = 0;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
@@ -305,8 +273,10 @@ class IcuDateLocale final : public DateLocale {
     double value = 0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (error != std::errc() || end != ascii.data() + ascii.size()) return std::nullopt;
-    if (!(value > kFirstDay - 1 && value < kDayAfterLast)) return std::nullopt;
-    return value + 0.0;  // no negative zero
+    LocaleDateReading reading;
+    reading.Kind = LocaleDateReading::Form::DayCount;
+    reading.Days = value;
+    return reading;
   }
 
   DateForm FForm;

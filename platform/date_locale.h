@@ -1,5 +1,7 @@
 // Reading date texts by the conventions of a locale: its short date form with an optional time
-// of day, then the short date alone, then a plain decimal number of days.
+// of day, then the short date alone, then a plain decimal number of days. Only the text is read
+// here; whether the fields name a real day, and which moment that is, the date-time type decides
+// one layer up (maildate's LocaleDateFromText).
 #pragma once
 
 #include <memory>
@@ -9,12 +11,34 @@
 
 namespace quillmark::platform {
 
+// What a locale read in a date text, before any calendar check: the fields may still name no
+// real day or time (31/02/2011, 24:00), or a count of days beyond any calendar.
+struct LocaleDateReading {
+  enum class Form {
+    CalendarDate,  // the short date, with a time of day or alone (then 0:00:00)
+    DayCount,      // a plain decimal number of days since 30 December 1899
+  };
+  Form Kind = Form::CalendarDate;
+  // CalendarDate: the year after the two-digit window (11 is 2011, 30 is 1930), the month and
+  // day as written, and the hour after the AM/PM marker (12 AM is 0, 1 PM is 13).
+  int Year = 0;
+  int Month = 0;
+  int Day = 0;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  // DayCount: the number as read.
+  double Days = 0;
+
+  friend bool operator==(const LocaleDateReading&, const LocaleDateReading&) = default;
+};
+
 class DateLocale {
  public:
   virtual ~DateLocale() = default;
-  // The local date-time (a TDateTime: days since 30 December 1899) the text stands for,
-  // or nothing when the text is none of the accepted forms.
-  virtual std::optional<double> DateFromText(std::u16string_view text) const = 0;
+  // What the text says by the locale's forms, tried in order (short date with a time of day,
+  // short date alone, number of days), or nothing when it has none of their shapes.
+  virtual std::optional<LocaleDateReading> DateFromText(std::u16string_view text) const = 0;
 };
 
 // The locale named by the first non-empty of LC_ALL, LC_TIME and LANG, as an ICU locale id

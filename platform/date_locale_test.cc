@@ -4,48 +4,66 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace quillmark::platform {
+
+void PrintTo(const LocaleDateReading& reading, std::ostream* out) {
+  if (reading.Kind == LocaleDateReading::Form::DayCount) {
+    *out << "days " << reading.Days;
+  } else {
+    *out << "date " << reading.Year << "-" << reading.Month << "-" << reading.Day << " "
+         << reading.Hour << ":" << reading.Minute << ":" << reading.Second;
+  }
+}
+
 namespace {
 
-constexpr double kTen = 10.0 / 24;  // 10:00 as a fraction of a day
+LocaleDateReading date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+  return {LocaleDateReading::Form::CalendarDate, year, month, day, hour, minute, second, 0};
+}
+
+LocaleDateReading days(double count) {
+  LocaleDateReading reading;
+  reading.Kind = LocaleDateReading::Form::DayCount;
+  reading.Days = count;
+  return reading;
+}
 
 struct Case {
   const char16_t* text;
-  std::optional<double> expected;
+  std::optional<LocaleDateReading> expected;
 };
 
 void expectReadings(const char* localeId, std::initializer_list<Case> cases) {
   const std::unique_ptr<DateLocale> locale = MakeIcuDateLocale(localeId);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(localeId) + " " + std::to_string(&c - cases.begin()));
-    const std::optional<double> got = locale->DateFromText(c.text);
-    ASSERT_EQ(got.has_value(), c.expected.has_value());
-    if (got) {
-      EXPECT_NEAR(*got, *c.expected, 1e-9);
-    }
+    EXPECT_EQ(locale->DateFromText(c.text), c.expected);
   }
 }
 
+// Only the shapes are the locale's business: a date that does not exist (2011/02/29, month 13,
+// 24:00) is still read as written, and a number as large as it is.
 TEST(IcuDateLocaleTest, JapaneseYearMonthDay) {
   expectReadings("ja_JP", {
-                              {u"2011/01/12 10:00:00", 40555 + kTen},
-                              {u"  2011/1/12   10:00  ", 40555 + kTen},
-                              {u"2011/01/12", 40555},
-                              {u"11/01/12", 40555},  // two-digit year
-                              {u"2011/01/12 10:00:00 午後", 40555 + kTen + 0.5},
-                              {u"2011/01/12 12:30 午前", 40555 + 0.5 / 24},
-                              {u"2011/01/12 10:00 pm", 40555 + kTen + 0.5},
+                              {u"2011/01/12 10:00:00", date(2011, 1, 12, 10)},
+                              {u"  2011/1/12   10:00  ", date(2011, 1, 12, 10)},
+                              {u"2011/01/12", date(2011, 1, 12)},
+                              {u"11/01/12", date(2011, 1, 12)},  // two-digit year
+                              {u"2011/01/12 10:00:00 午後", date(2011, 1, 12, 22)},
+                              {u"2011/01/12 12:30 午前", date(2011, 1, 12, 0, 30)},
+                              {u"2011/01/12 10:00 pm", date(2011, 1, 12, 22)},
                               {u"2011/01/1210:00", std::nullopt},
-                              {u"2011/13/12", std::nullopt},
-                              {u"2011/02/29", std::nullopt},
-                              {u"2011/01/12 24:00", std::nullopt},
-                              {u"2011/01/12 10:60", std::nullopt},
+                              {u"2011/13/12", date(2011, 13, 12)},
+                              {u"2011/02/29", date(2011, 2, 29)},
+                              {u"2011/01/12 24:00", date(2011, 1, 12, 24)},
+                              {u"2011/01/12 10:60", date(2011, 1, 12, 10, 60)},
                               {u"2011/01/12 13:00 PM", std::nullopt},
                               {u"2011/01/12 10", std::nullopt},
                               {u"2011-01-12", std::nullopt},
-                              {u"40555.5", 40555.5},
+                              {u"40555.5", days(40555.5)},
                               {u"abc", std::nullopt},
                               {u"", std::nullopt},
                           });
@@ -53,32 +71,32 @@ TEST(IcuDateLocaleTest, JapaneseYearMonthDay) {
 
 TEST(IcuDateLocaleTest, AmericanMonthDayYear) {
   expectReadings("en_US", {
-                              {u"1/12/2011", 40555},
-                              {u"01/12/2011 10:00 AM", 40555 + kTen},
-                              {u"1/12/2011 12:00 AM", 40555},
-                              {u"1/12/2011 12:00 PM", 40555.5},
-                              {u"1/12/29", 47130},  // 2029
-                              {u"1/12/30", 10970},  // 1930
-                              {u"1/12/0030", -682990},
-                              {u"1/12/0030 06:00", -682990.25},  // time counts away from zero
-                              {u"12/1/2011", 40878},
-                              {u"13/1/2011", std::nullopt},
+                              {u"1/12/2011", date(2011, 1, 12)},
+                              {u"01/12/2011 10:00 AM", date(2011, 1, 12, 10)},
+                              {u"1/12/2011 12:00 AM", date(2011, 1, 12, 0)},
+                              {u"1/12/2011 12:00 PM", date(2011, 1, 12, 12)},
+                              {u"1/12/29", date(2029, 1, 12)},
+                              {u"1/12/30", date(1930, 1, 12)},
+                              {u"1/12/0030", date(30, 1, 12)},
+                              {u"1/12/0030 06:00", date(30, 1, 12, 6)},
+                              {u"12/1/2011", date(2011, 12, 1)},
+                              {u"13/1/2011", date(2011, 13, 1)},
                               {u"1/12/20111", std::nullopt},
                               {u"1/12/2011 10:00 XM", std::nullopt},
-                              {u"-1.5", -1.5},
-                              {u"+.5", 0.5},
+                              {u"-1.5", days(-1.5)},
+                              {u"+.5", days(0.5)},
                               {u"1,5", std::nullopt},
                               {u"1.2.3", std::nullopt},
                               {u"-", std::nullopt},
-                              {u"3000000", std::nullopt},  // beyond the year 9999
+                              {u"3000000", days(3000000)},  // beyond the year 9999
                           });
 }
 
 TEST(IcuDateLocaleTest, GermanDayMonthYearWithCommaDecimals) {
   expectReadings("de_DE", {
-                              {u"12.01.2011", 40555},
-                              {u"12.1.11 10:00", 40555 + kTen},
-                              {u"1,25", 1.25},
+                              {u"12.01.2011", date(2011, 1, 12)},
+                              {u"12.1.11 10:00", date(2011, 1, 12, 10)},
+                              {u"1,25", days(1.25)},
                               {u"1.25", std::nullopt},
                               {u"01/12/2011", std::nullopt},
                           });
@@ -86,16 +104,16 @@ TEST(IcuDateLocaleTest, GermanDayMonthYearWithCommaDecimals) {
 
 TEST(IcuDateLocaleTest, BritishDayMonthYear) {
   expectReadings("en_GB", {
-                              {u"12/01/2011", 40555},
-                              {u"12/01/2011 10:00:00 pm", 40555 + kTen + 0.5},
-                              {u"01/13/2011", std::nullopt},
+                              {u"12/01/2011", date(2011, 1, 12)},
+                              {u"12/01/2011 10:00:00 pm", date(2011, 1, 12, 22)},
+                              {u"01/13/2011", date(2011, 13, 1)},
                           });
 }
 
 TEST(IcuDateLocaleTest, KoreanKeepsTheLiteralAfterTheDay) {
   expectReadings("ko_KR", {
-                              {u"11. 1. 12.", 40555},
-                              {u"2011.1.12. 10:00", 40555 + kTen},
+                              {u"11. 1. 12.", date(2011, 1, 12)},
+                              {u"2011.1.12. 10:00", date(2011, 1, 12, 10)},
                               {u"2011. 1. 12", std::nullopt},
                           });
 }
