@@ -16,7 +16,7 @@ namespace quillmark::maildate {
 namespace {
 
 using platform::FixedTimeZone;
-using platform::LocaleDateReading;
+using Reading = platform::LocaleDateReading;
 using platform::TimeZoneInformation;
 using platform::TimeZoneStatus;
 
@@ -24,23 +24,11 @@ constexpr double kTenOClock = 40555 + 10.0 / 24;  // 12 January 2011 10:00
 
 std::string utf8(std::u16string_view text) { return common::TextToUtf8(text); }
 
-LocaleDateReading calendarDate(int year, int month, int day, int hour = 0, int minute = 0,
-                               int second = 0) {
-  return {LocaleDateReading::Form::CalendarDate, year, month, day, hour, minute, second, 0};
-}
-
-LocaleDateReading dayCount(double days) {
-  LocaleDateReading reading;
-  reading.Kind = LocaleDateReading::Form::DayCount;
-  reading.Days = days;
-  return reading;
-}
-
 // Answers a fixed reading (or none) and remembers what it was asked.
 class FakeLocale : public platform::DateLocale {
  public:
-  explicit FakeLocale(std::optional<LocaleDateReading> answer) : FAnswer(answer) {}
-  std::optional<LocaleDateReading> DateFromText(std::u16string_view text) const override {
+  explicit FakeLocale(std::optional<Reading> answer) : FAnswer(answer) {}
+  std::optional<Reading> DateFromText(std::u16string_view text) const override {
     ++FCalls;
     FLastText = text;
     return FAnswer;
@@ -49,14 +37,14 @@ class FakeLocale : public platform::DateLocale {
   const std::u16string& LastText() const { return FLastText; }
 
  private:
-  std::optional<LocaleDateReading> FAnswer;
+  std::optional<Reading> FAnswer;
   mutable int FCalls = 0;
   mutable std::u16string FLastText;
 };
 
 class ThrowingLocale : public platform::DateLocale {
  public:
-  std::optional<LocaleDateReading> DateFromText(std::u16string_view) const override {
+  std::optional<Reading> DateFromText(std::u16string_view) const override {
     throw std::runtime_error("locale service broke");
   }
 };
@@ -99,7 +87,7 @@ std::optional<std::u16string> failureOf(const std::u16string& text, const platfo
 
 TEST(ConvertMailDateTest, ZeroAndEmptyTextTakeTheShortcut) {
   const CountingZone zone({TimeZoneStatus::Unknown, -540, 0, 0});
-  const FakeLocale locale(dayCount(5.0));
+  const FakeLocale locale(Reading::dayCount(5.0));
   EXPECT_EQ(ConvertMailDate(u"0", zone, locale), 0);
   EXPECT_EQ(ConvertMailDate(u"", zone, locale), 0);
   EXPECT_EQ(zone.Calls() + locale.Calls(), 0);
@@ -126,7 +114,7 @@ TEST(ConvertMailDateTest, TakesTheInternetReadingOnlyAfterTheLastDayOf1899) {
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8(c.text));
     // A locale reading below the threshold is returned too.
-    const FakeLocale locale(dayCount(-7.0));
+    const FakeLocale locale(Reading::dayCount(-7.0));
     EXPECT_NEAR(ConvertMailDate(c.text, utcPlus9, locale), c.expected, 1e-9);
     EXPECT_EQ(locale.Calls(), c.byLocale ? 1 : 0);
     if (c.byLocale) {
@@ -141,7 +129,7 @@ TEST(ConvertMailDateTest, UnreadableLocalZoneFallsThroughToTheLocale) {
   const ThrowingZone throwing;
   for (const platform::TimeZone* zone :
        std::initializer_list<const platform::TimeZone*>{&invalid, &unknownStatus, &throwing}) {
-    const FakeLocale locale(dayCount(123.0));
+    const FakeLocale locale(Reading::dayCount(123.0));
     EXPECT_EQ(ConvertMailDate(u"Wed, 12 Jan 2011 10:00:00 +0900", *zone, locale), 123.0);
     EXPECT_EQ(locale.Calls(), 1);
   }
@@ -171,35 +159,35 @@ std::optional<double> localeMoment(const std::u16string& text, const platform::D
 
 TEST(LocaleDateFromTextTest, TakesOnlyReadingsThatNameAMomentOfYears1To9999) {
   struct Case {
-    LocaleDateReading reading;
+    Reading reading;
     std::optional<double> expected;
   };
   const double lastSecond = 86399.0 / 86400;  // 23:59:59
   const Case cases[] = {
-      {calendarDate(1, 1, 1), -693593},
-      {calendarDate(1, 1, 1, 23, 59, 59), -693593 - lastSecond},  // away from zero
-      {calendarDate(1899, 12, 29, 6), -1.25},
-      {calendarDate(1899, 12, 30, 6), 0.25},
-      {calendarDate(2000, 2, 29), 36585},
-      {calendarDate(9999, 12, 31, 23, 59, 59), 2958465 + lastSecond},
-      {calendarDate(0, 1, 1), std::nullopt},
-      {calendarDate(10000, 1, 1), std::nullopt},
-      {calendarDate(1900, 2, 29), std::nullopt},
-      {calendarDate(2011, 4, 31), std::nullopt},
-      {calendarDate(2011, 0, 12), std::nullopt},
-      {calendarDate(2011, 13, 12), std::nullopt},
-      {calendarDate(2011, 1, 0), std::nullopt},
-      {calendarDate(2011, 1, 12, 24), std::nullopt},
-      {calendarDate(2011, 1, 12, 0, 60), std::nullopt},
-      {calendarDate(2011, 1, 12, 0, 0, 60), std::nullopt},
-      {dayCount(-693593.5), -693593.5},
-      {dayCount(2958465.5), 2958465.5},
-      {dayCount(-693594), std::nullopt},
-      {dayCount(2958466), std::nullopt},
-      {dayCount(2958465.999999999), std::nullopt},  // rounds into 1 January 10000
-      {dayCount(std::nan("")), std::nullopt},
-      {dayCount(HUGE_VAL), std::nullopt},
-      {dayCount(-HUGE_VAL), std::nullopt},
+      {Reading::calendarDate(1, 1, 1), -693593},
+      {Reading::calendarDate(1, 1, 1, 23, 59, 59), -693593 - lastSecond},  // away from zero
+      {Reading::calendarDate(1899, 12, 29, 6), -1.25},
+      {Reading::calendarDate(1899, 12, 30, 6), 0.25},
+      {Reading::calendarDate(2000, 2, 29), 36585},
+      {Reading::calendarDate(9999, 12, 31, 23, 59, 59), 2958465 + lastSecond},
+      {Reading::calendarDate(0, 1, 1), std::nullopt},
+      {Reading::calendarDate(10000, 1, 1), std::nullopt},
+      {Reading::calendarDate(1900, 2, 29), std::nullopt},
+      {Reading::calendarDate(2011, 4, 31), std::nullopt},
+      {Reading::calendarDate(2011, 0, 12), std::nullopt},
+      {Reading::calendarDate(2011, 13, 12), std::nullopt},
+      {Reading::calendarDate(2011, 1, 0), std::nullopt},
+      {Reading::calendarDate(2011, 1, 12, 24), std::nullopt},
+      {Reading::calendarDate(2011, 1, 12, 0, 60), std::nullopt},
+      {Reading::calendarDate(2011, 1, 12, 0, 0, 60), std::nullopt},
+      {Reading::dayCount(-693593.5), -693593.5},
+      {Reading::dayCount(2958465.5), 2958465.5},
+      {Reading::dayCount(-693594), std::nullopt},
+      {Reading::dayCount(2958466), std::nullopt},
+      {Reading::dayCount(2958465.999999999), std::nullopt},  // rounds into 1 January 10000
+      {Reading::dayCount(std::nan("")), std::nullopt},
+      {Reading::dayCount(HUGE_VAL), std::nullopt},
+      {Reading::dayCount(-HUGE_VAL), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
@@ -210,7 +198,7 @@ TEST(LocaleDateFromTextTest, TakesOnlyReadingsThatNameAMomentOfYears1To9999) {
       EXPECT_NEAR(*got, *c.expected, 1e-9);
     }
   }
-  const FakeLocale minusZero(dayCount(-0.0));
+  const FakeLocale minusZero(Reading::dayCount(-0.0));
   EXPECT_FALSE(std::signbit(LocaleDateFromText(u"-0", minusZero)));
 }
 

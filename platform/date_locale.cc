@@ -273,10 +273,7 @@ class IcuDateLocale final : public DateLocale {
     double value = 0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (error != std::errc() || end != ascii.data() + ascii.size()) return std::nullopt;
-    LocaleDateReading reading;
-    reading.Kind = LocaleDateReading::Form::DayCount;
-    reading.Days = value;
-    return reading;
+    return LocaleDateReading::dayCount(value);
   }
 
   DateForm FForm;

@@ -30,6 +30,17 @@ struct LocaleDateReading {
   // DayCount: the number as read.
   double Days = 0;
 
+  static LocaleDateReading calendarDate(int year, int month, int day, int hour = 0, int minute = 0,
+                                        int second = 0) {
+    return {Form::CalendarDate, year, month, day, hour, minute, second, 0};
+  }
+  static LocaleDateReading dayCount(double days) {
+    LocaleDateReading reading;
+    reading.Kind = Form::DayCount;
+    reading.Days = days;
+    return reading;
+  }
+
   friend bool operator==(const LocaleDateReading&, const LocaleDateReading&) = default;
 };
 

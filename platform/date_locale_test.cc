@@ -20,16 +20,7 @@ void PrintTo(const LocaleDateReading& reading, std::ostream* out) {
 
 namespace {
 
-LocaleDateReading date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  return {LocaleDateReading::Form::CalendarDate, year, month, day, hour, minute, second, 0};
-}
-
-LocaleDateReading days(double count) {
-  LocaleDateReading reading;
-  reading.Kind = LocaleDateReading::Form::DayCount;
-  reading.Days = count;
-  return reading;
-}
+using Reading = LocaleDateReading;
 
 struct Case {
   const char16_t* text;
@@ -48,22 +39,22 @@ void expectReadings(const char* localeId, std::initializer_list<Case> cases) {
 // 24:00) is still read as written, and a number as large as it is.
 TEST(IcuDateLocaleTest, JapaneseYearMonthDay) {
   expectReadings("ja_JP", {
-                              {u"2011/01/12 10:00:00", date(2011, 1, 12, 10)},
-                              {u"  2011/1/12   10:00  ", date(2011, 1, 12, 10)},
-                              {u"2011/01/12", date(2011, 1, 12)},
-                              {u"11/01/12", date(2011, 1, 12)},  // two-digit year
-                              {u"2011/01/12 10:00:00 午後", date(2011, 1, 12, 22)},
-                              {u"2011/01/12 12:30 午前", date(2011, 1, 12, 0, 30)},
-                              {u"2011/01/12 10:00 pm", date(2011, 1, 12, 22)},
+                              {u"2011/01/12 10:00:00", Reading::calendarDate(2011, 1, 12, 10)},
+                              {u"  2011/1/12   10:00  ", Reading::calendarDate(2011, 1, 12, 10)},
+                              {u"2011/01/12", Reading::calendarDate(2011, 1, 12)},
+                              {u"11/01/12", Reading::calendarDate(2011, 1, 12)},  // two-digit year
+                              {u"2011/01/12 10:00:00 午後", Reading::calendarDate(2011, 1, 12, 22)},
+                              {u"2011/01/12 12:30 午前", Reading::calendarDate(2011, 1, 12, 0, 30)},
+                              {u"2011/01/12 10:00 pm", Reading::calendarDate(2011, 1, 12, 22)},
                               {u"2011/01/1210:00", std::nullopt},
-                              {u"2011/13/12", date(2011, 13, 12)},
-                              {u"2011/02/29", date(2011, 2, 29)},
-                              {u"2011/01/12 24:00", date(2011, 1, 12, 24)},
-                              {u"2011/01/12 10:60", date(2011, 1, 12, 10, 60)},
+                              {u"2011/13/12", Reading::calendarDate(2011, 13, 12)},
+                              {u"2011/02/29", Reading::calendarDate(2011, 2, 29)},
+                              {u"2011/01/12 24:00", Reading::calendarDate(2011, 1, 12, 24)},
+                              {u"2011/01/12 10:60", Reading::calendarDate(2011, 1, 12, 10, 60)},
                               {u"2011/01/12 13:00 PM", std::nullopt},
                               {u"2011/01/12 10", std::nullopt},
                               {u"2011-01-12", std::nullopt},
-                              {u"40555.5", days(40555.5)},
+                              {u"40555.5", Reading::dayCount(40555.5)},
                               {u"abc", std::nullopt},
                               {u"", std::nullopt},
                           });
@@ -71,32 +62,32 @@ TEST(IcuDateLocaleTest, JapaneseYearMonthDay) {
 
 TEST(IcuDateLocaleTest, AmericanMonthDayYear) {
   expectReadings("en_US", {
-                              {u"1/12/2011", date(2011, 1, 12)},
-                              {u"01/12/2011 10:00 AM", date(2011, 1, 12, 10)},
-                              {u"1/12/2011 12:00 AM", date(2011, 1, 12, 0)},
-                              {u"1/12/2011 12:00 PM", date(2011, 1, 12, 12)},
-                              {u"1/12/29", date(2029, 1, 12)},
-                              {u"1/12/30", date(1930, 1, 12)},
-                              {u"1/12/0030", date(30, 1, 12)},
-                              {u"1/12/0030 06:00", date(30, 1, 12, 6)},
-                              {u"12/1/2011", date(2011, 12, 1)},
-                              {u"13/1/2011", date(2011, 13, 1)},
+                              {u"1/12/2011", Reading::calendarDate(2011, 1, 12)},
+                              {u"01/12/2011 10:00 AM", Reading::calendarDate(2011, 1, 12, 10)},
+                              {u"1/12/2011 12:00 AM", Reading::calendarDate(2011, 1, 12, 0)},
+                              {u"1/12/2011 12:00 PM", Reading::calendarDate(2011, 1, 12, 12)},
+                              {u"1/12/29", Reading::calendarDate(2029, 1, 12)},
+                              {u"1/12/30", Reading::calendarDate(1930, 1, 12)},
+                              {u"1/12/0030", Reading::calendarDate(30, 1, 12)},
+                              {u"1/12/0030 06:00", Reading::calendarDate(30, 1, 12, 6)},
+                              {u"12/1/2011", Reading::calendarDate(2011, 12, 1)},
+                              {u"13/1/2011", Reading::calendarDate(2011, 13, 1)},
                               {u"1/12/20111", std::nullopt},
                               {u"1/12/2011 10:00 XM", std::nullopt},
-                              {u"-1.5", days(-1.5)},
-                              {u"+.5", days(0.5)},
+                              {u"-1.5", Reading::dayCount(-1.5)},
+                              {u"+.5", Reading::dayCount(0.5)},
                               {u"1,5", std::nullopt},
                               {u"1.2.3", std::nullopt},
                               {u"-", std::nullopt},
-                              {u"3000000", days(3000000)},  // beyond the year 9999
+                              {u"3000000", Reading::dayCount(3000000)},  // beyond the year 9999
                           });
 }
 
 TEST(IcuDateLocaleTest, GermanDayMonthYearWithCommaDecimals) {
   expectReadings("de_DE", {
-                              {u"12.01.2011", date(2011, 1, 12)},
-                              {u"12.1.11 10:00", date(2011, 1, 12, 10)},
-                              {u"1,25", days(1.25)},
+                              {u"12.01.2011", Reading::calendarDate(2011, 1, 12)},
+                              {u"12.1.11 10:00", Reading::calendarDate(2011, 1, 12, 10)},
+                              {u"1,25", Reading::dayCount(1.25)},
                               {u"1.25", std::nullopt},
                               {u"01/12/2011", std::nullopt},
                           });
@@ -104,16 +95,16 @@ TEST(IcuDateLocaleTest, GermanDayMonthYearWithCommaDecimals) {
 
 TEST(IcuDateLocaleTest, BritishDayMonthYear) {
   expectReadings("en_GB", {
-                              {u"12/01/2011", date(2011, 1, 12)},
-                              {u"12/01/2011 10:00:00 pm", date(2011, 1, 12, 22)},
-                              {u"01/13/2011", date(2011, 13, 1)},
+                              {u"12/01/2011", Reading::calendarDate(2011, 1, 12)},
+                              {u"12/01/2011 10:00:00 pm", Reading::calendarDate(2011, 1, 12, 22)},
+                              {u"01/13/2011", Reading::calendarDate(2011, 13, 1)},
                           });
 }
 
 TEST(IcuDateLocaleTest, KoreanKeepsTheLiteralAfterTheDay) {
   expectReadings("ko_KR", {
-                              {u"11. 1. 12.", date(2011, 1, 12)},
-                              {u"2011.1.12. 10:00", date(2011, 1, 12, 10)},
+                              {u"11. 1. 12.", Reading::calendarDate(2011, 1, 12)},
+                              {u"2011.1.12. 10:00", Reading::calendarDate(2011, 1, 12, 10)},
                               {u"2011. 1. 12", std::nullopt},
                           });
 }
