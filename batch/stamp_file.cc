@@ -15,16 +15,6 @@
 namespace quillmark::batch {
 namespace {
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
 [[noreturn]] void throwTimeStampFailure(int code) {
   throw common::Exception(u"ファイルのタイムスタンプの変更に失敗しました。\n" +
                           common::SystemErrorText(code));
@@ -38,15 +28,12 @@ int WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
   const std::unique_ptr<platform::WritableFile> file =
       services.Files.OpenExistingForWriting(common::PathToBytes(fileName), false, error);
   if (!file) return error;
-  common::DateTimeParts local;
-  if (!TryUnpackFileDate(packed, local)) return EINVAL;
-  // Offset of local time from UTC, as a fraction of a day, in force now.
-  const double offsetSeconds = std::round(maildate::LocalUtcOffset(services.Zone) * 86400.0);
-  const int64_t localSeconds = daysFromCivil(local.Year, static_cast<unsigned>(local.Month),
-                                             static_cast<unsigned>(local.Day)) *
-                                   86400 +
-                               local.Hour * 3600 + local.Minute * 60 + local.Second;
-  error = file->SetLastWriteTime(localSeconds - static_cast<int64_t>(offsetSeconds), 0);
+  common::TDateTime local = 0;
+  if (!TryFileDateToDateTime(packed, local)) return EINVAL;
+  // Local time becomes UTC with the offset in force now, not the one in force on that date.
+  const common::TDateTime utc = local - maildate::LocalUtcOffset(services.Zone);
+  static const common::TDateTime unixEpoch = common::EncodeDate(1970, 1, 1);
+  error = file->SetLastWriteTime(std::llround((utc - unixEpoch) * 86400.0), 0);
   // Nothing was written through the descriptor, so closing has nothing to report.
   file->Close();
   return error;
