@@ -57,7 +57,8 @@ void ConsoleFrontEnd::ShowReport(const std::vector<std::u16string>& lines) {
 }
 
 bool ConsoleFrontEnd::CancellationRequested() {
-  return FCancelFlag.load(std::memory_order_relaxed);
+  if (FCancelFlag.load(std::memory_order_relaxed)) FCancelled = true;
+  return FCancelled;
 }
 
 void ConsoleFrontEnd::FileStamped(const std::u16string& fileName, common::TDateTime localTime) {

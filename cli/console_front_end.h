@@ -38,6 +38,10 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
 
   int FailedCount() const { return FFailedCount; }
 
+  // Whether the run was told to stop. A signal that comes after the run's last look at the
+  // flag (while the report or the log is written) does not make a finished run a cancelled one.
+  bool Cancelled() const { return FCancelled; }
+
  private:
   std::ostream& FOut;
   std::ostream& FErr;
@@ -45,6 +49,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   const std::atomic<bool>& FCancelFlag;
   ProgressLine FProgress;
   int FFailedCount = 0;
+  bool FCancelled = false;
 };
 
 // "2011-03-15 10:20:30".

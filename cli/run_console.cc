@@ -55,7 +55,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
     return kExitUnexpected;
   }
   frontEnd.Finish();
-  if (cancelFlag.load()) {
+  if (frontEnd.Cancelled()) {
     err << kProgramName << ": " << TerminalText(u"キャンセルされました。") << '\n';
     return kExitCancelled;
   }

@@ -16,7 +16,7 @@ constexpr char kNoDate[] = "Subject: no date\r\n\r\nbody\r\n";
 
 class RunConsoleTest : public ::testing::Test {
  protected:
-  int run(std::vector<std::string> arguments, bool terminal = false) {
+  int run(const std::vector<std::string>& arguments, bool terminal = false) {
     out.str("");
     err.str("");
     return RunConsole(arguments, out, err, terminal, cancel, services);
@@ -114,6 +114,39 @@ TEST_F(RunConsoleTest, CancelledRunStampsNothingFurtherAndReportsNothing) {
   cancel = true;
   EXPECT_EQ(run({"-i", tree.Root()}), kExitCancelled);
   EXPECT_EQ(err.str(), "quillmark-cli: キャンセルされました。\n");
+}
+
+// The error stream of a run whose interrupt comes while its report is being written, after
+// the last file: the flag is raised by the first write.
+class RaisingOnWrite : public std::stringbuf {
+ public:
+  explicit RaisingOnWrite(std::atomic<bool>& flag) : FFlag(flag) {}
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    FFlag = true;
+    return std::stringbuf::xsputn(s, n);
+  }
+  int overflow(int c) override {
+    FFlag = true;
+    return std::stringbuf::overflow(c);
+  }
+
+ private:
+  std::atomic<bool>& FFlag;
+};
+
+TEST_F(RunConsoleTest, InterruptAfterTheLastFileLeavesAFinishedRun) {
+  const std::string bad = tree.Write("b.eml", kNoDate);
+  const std::string log = tree.Path("e.log");
+  RaisingOnWrite raising(cancel);
+  std::ostream lateErr(&raising);
+  EXPECT_EQ(RunConsole({"-i", "--error-log", log, tree.Root()}, out, lateErr, false, cancel,
+                       services),
+            kExitSomeFailed);
+  EXPECT_TRUE(cancel);
+  EXPECT_EQ(raising.str().find("キャンセル"), std::string::npos) << raising.str();
+  EXPECT_NE(TempTree::ReadAll(log).find(bad), std::string::npos);
 }
 
 TEST_F(RunConsoleTest, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
