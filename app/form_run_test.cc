@@ -71,7 +71,7 @@ struct Window {
   RecordingBoxes Boxes;
   std::unique_ptr<TFormMain> Form;
 
-  explicit Window(QStringList arguments = {},
+  explicit Window(const QStringList& arguments = {},
                   const quillmark::platform::FileSystem* files = nullptr) {
     FormMainEnvironment environment;
     for (const QString& argument : arguments)

@@ -42,7 +42,7 @@ QStringList RecordingBoxes::Texts(Kind kind) const {
 }
 
 QString WriteMessage(const QDir& folder, const QString& name, const QString& date) {
-  const QString path = folder.filePath(name);
+  QString path = folder.filePath(name);
   QFileInfo(path).dir().mkpath(".");
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -53,7 +53,7 @@ QString WriteMessage(const QDir& folder, const QString& name, const QString& dat
   file.write(content);
   file.close();
   // An old stamp, so that a test sees it change.
-  const struct timespec times[2] = {{0, UTIME_OMIT}, {86400 * 365, 0}};
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t{86400} * 365, 0}};
   ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
   return path;
 }

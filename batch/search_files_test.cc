@@ -190,7 +190,7 @@ TEST_F(SearchFilesOnDiskTest, WalksFoldersNestedThousandsDeep) {
   // Folders whose paths can still be named are all walked; the ones past PATH_MAX are skipped.
   size_t reachable = 0;
   for (int level = 0; level < depth; level += 100)
-    if (top.size() + 2 * level < PATH_MAX) ++reachable;
+    if (top.size() + 2 * static_cast<size_t>(level) < PATH_MAX) ++reachable;
   EXPECT_EQ(found.size(), reachable);
   EXPECT_GE(found.size(), 10u);
   EXPECT_NE(std::find(found.begin(), found.end(), TextFromUtf8(top + "/d.eml")), found.end());

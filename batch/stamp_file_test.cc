@@ -39,14 +39,14 @@ TEST_F(WriteFileTimeStampTest, TurnsLocalTimeIntoUtcWithTheOffsetInForceNow) {
   const Case cases[] = {
       {"UTC+9 without daylight rules",
        {platform::TimeZoneStatus::Unknown, -540, 0, 0},
-       kLocalAsUtc - 9 * 3600},
+       kLocalAsUtc - int64_t{9} * 3600},
       // Summer time in force now moves every date by the summer offset, whatever its season.
       {"daylight time in force",
        {platform::TimeZoneStatus::Daylight, 300, 0, -60},
-       kLocalAsUtc + 4 * 3600},
+       kLocalAsUtc + int64_t{4} * 3600},
       {"standard time in force",
        {platform::TimeZoneStatus::Standard, 300, 0, -60},
-       kLocalAsUtc + 5 * 3600},
+       kLocalAsUtc + int64_t{5} * 3600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

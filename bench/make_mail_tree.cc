@@ -88,7 +88,7 @@ std::string message(Random& r, int index) {
                   r.Between(1, 254), r.Below(9), kDomains[r.Below(4)],
                   static_cast<unsigned long long>(r.Next() >> 32),
                   static_cast<unsigned long long>(r.Next() >> 32), dateText(r).c_str());
-    headers.push_back(buffer);
+    headers.emplace_back(buffer);
   }
   headers.push_back("Return-Path: <bounce-" + std::to_string(index) + "@example.com>");
   headers.push_back("From: " + address(r));
@@ -97,10 +97,10 @@ std::string message(Random& r, int index) {
   headers.push_back("Subject: " + sentence(r));
   headers.push_back("Message-ID: <" + std::to_string(r.Next()) + "." + std::to_string(index) +
                     "@example.com>");
-  headers.push_back("MIME-Version: 1.0");
-  headers.push_back("Content-Type: text/plain; charset=\"utf-8\"");
-  headers.push_back("Content-Transfer-Encoding: 8bit");
-  headers.push_back("X-Mailer: Example Mail 4.2");
+  headers.emplace_back("MIME-Version: 1.0");
+  headers.emplace_back("Content-Type: text/plain; charset=\"utf-8\"");
+  headers.emplace_back("Content-Transfer-Encoding: 8bit");
+  headers.emplace_back("X-Mailer: Example Mail 4.2");
   headers.push_back("DKIM-Signature: v=1; a=rsa-sha256; d=example.com; s=sel;\r\n\tbh=" +
                     std::to_string(r.Next()) + std::to_string(r.Next()) + ";\r\n\tb=" +
                     std::to_string(r.Next()) + std::to_string(r.Next()) + std::to_string(r.Next()));
@@ -136,8 +136,8 @@ std::string smallMessage(Random& r, int index) {
   headers.push_back("Subject: " + sentence(r));
   headers.push_back("Message-ID: <" + std::to_string(r.Next()) + "." + std::to_string(index) +
                     "@example.com>");
-  headers.push_back("MIME-Version: 1.0");
-  headers.push_back("Content-Type: text/plain; charset=\"utf-8\"");
+  headers.emplace_back("MIME-Version: 1.0");
+  headers.emplace_back("Content-Type: text/plain; charset=\"utf-8\"");
   headers.insert(headers.begin() + r.Between(1, static_cast<int>(headers.size())),
                  "Date: " + dateText(r));
   std::string text;

@@ -92,7 +92,7 @@ common::TDateTime internetDateToLocal(std::u16string_view text, const platform::
 
 }  // namespace detail
 
-common::TDateTime InternetDateToLocal(std::u16string text, const platform::TimeZone& zone) {
+common::TDateTime InternetDateToLocal(const std::u16string& text, const platform::TimeZone& zone) {
   return detail::internetDateToLocal(text, zone);
 }
 

@@ -77,6 +77,7 @@ TEST(EightBitEncodingTest, OneCharacterPerByteBothWays) {
 TEST(EightBitEncodingTest, EveryThreadGetsThePublishedInstance) {
   std::vector<const TQm8BitEncoding*> seen(8);
   std::vector<std::thread> threads;
+  threads.reserve(seen.size());
   for (auto& slot : seen) threads.emplace_back([&slot] { slot = &Shared8BitEncoding(); });
   for (auto& thread : threads) thread.join();
   for (const auto* instance : seen) EXPECT_EQ(instance, &Shared8BitEncoding());

@@ -13,6 +13,7 @@ struct Address {
 
 std::vector<Address> itemsOf(const TQmEMailAddressList& list) {
   std::vector<Address> items;
+  items.reserve(list.Count());
   for (int i = 0; i < list.Count(); ++i)
     items.push_back({list.Items(i).Name(), list.Items(i).Address()});
   return items;

@@ -302,9 +302,10 @@ void TQmHeaderCoderList::AddHeaderCoder(TQmHeaderCoderClass ACoder) {
 }
 
 TQmHeaderCoderClass TQmHeaderCoderList::ByCharSet(std::u16string_view ACharSet) const {
-  for (auto it = FCoders.rbegin(); it != FCoders.rend(); ++it)
-    if ((*it)->CanHandle(ACharSet)) return *it;
-  return nullptr;
+  const auto found =
+      std::find_if(FCoders.rbegin(), FCoders.rend(),
+                   [ACharSet](TQmHeaderCoderClass coder) { return coder->CanHandle(ACharSet); });
+  return found == FCoders.rend() ? nullptr : *found;
 }
 
 const TQmHeaderCoderList& HeaderCoderList() {

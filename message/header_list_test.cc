@@ -15,6 +15,7 @@ TQmHeaderList listOf(std::initializer_list<std::u16string_view> lines) {
 
 std::vector<std::u16string> linesOf(const LineList& list) {
   std::vector<std::u16string> lines;
+  lines.reserve(list.Count());
   for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
   return lines;
 }

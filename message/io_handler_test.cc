@@ -126,7 +126,7 @@ TEST(LineReaderTest, LineLengthLimitCountsTheCarriageReturn) {
 // cut at every LF, a CR before the LF dropped, one leading dot removed, and the first line whose
 // LF lies more than 16384 bytes from its start refused.
 ReadResult expectedFor(const std::string& bytes) {
-  const char last = bytes.empty() ? 0 : bytes.back();
+  const char last = bytes.empty() ? '\0' : bytes.back();
   const std::string all = bytes + (last == '\n' ? ".\r\n" : last == '\r' ? "\n.\r\n" : "\r\n.\r\n");
   ReadResult result;
   size_t start = 0;
@@ -197,7 +197,7 @@ class EndlessStream final : public TQmStream {
   explicit EndlessStream(char fill) : FFill(fill) {}
   int64_t Read(void* buffer, size_t count) override {
     std::memset(buffer, FFill, count);
-    FRead += count;
+    FRead += static_cast<int64_t>(count);
     return static_cast<int64_t>(count);
   }
   int64_t Position() const override { return FRead; }

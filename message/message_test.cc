@@ -116,6 +116,7 @@ class LoadTest : public testing::Test {
     TQmMessage message(services());
     message.LoadFromFile(write("m.eml", bytes), true);
     std::vector<std::u16string> lines;
+    lines.reserve(message.Headers().Count());
     for (int i = 0; i < message.Headers().Count(); ++i)
       lines.push_back(message.Headers().Strings(i));
     return lines;
@@ -342,7 +343,7 @@ class EndlessHeaderStream final : public TQmStream {
   int64_t Read(void* buffer, size_t count) override {
     auto* out = static_cast<char*>(buffer);
     for (size_t i = 0; i < count; ++i) out[i] = "X: 1\n"[(FRead + i) % 5];
-    FRead += count;
+    FRead += static_cast<int64_t>(count);
     return static_cast<int64_t>(count);
   }
   int64_t Position() const override { return FRead; }

@@ -15,6 +15,7 @@
 #include <unicode/uloc.h>
 #include <unicode/unum.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -32,8 +33,8 @@ enum class DateField { Year, Month, Day };
 
 struct DateForm {
   std::u16string Prefix;  // literal texts with their blanks and invisible marks removed
-  DateField Order[3] = {DateField::Month, DateField::Day, DateField::Year};
-  std::u16string Separators[2] = {u"/", u"/"};
+  std::array<DateField, 3> Order = {DateField::Month, DateField::Day, DateField::Year};
+  std::array<std::u16string, 2> Separators = {u"/", u"/"};
   std::u16string Suffix;
 };
 

@@ -131,7 +131,7 @@ bool isUsableTz(std::string_view tz) {
 
 // ---- The offset in force now -------------------------------------------------------------------
 
-constexpr time_t kWeek = 7 * 24 * 60 * 60;
+constexpr time_t kWeek = time_t{7} * 24 * 60 * 60;
 constexpr int kWeeksAhead = 53;
 
 TimeZoneInformation readZoneNow(time_t now) {

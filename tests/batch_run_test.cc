@@ -46,7 +46,7 @@ batch::RunSettings settings(bool ignoreErrors, const std::string& log = "", bool
 class BatchRunTest : public ::testing::Test {
  protected:
   // Runs over the given paths (bytes) and keeps what the front end saw.
-  void run(const std::vector<std::string>& paths, batch::RunSettings settings = {},
+  void run(const std::vector<std::string>& paths, const batch::RunSettings& settings = {},
            const platform::FileSystem* files = nullptr) {
     std::deque<std::u16string> targets;
     for (const std::string& p : paths) targets.push_back(TextFromUtf8(p));
@@ -56,11 +56,12 @@ class BatchRunTest : public ::testing::Test {
   }
   std::vector<std::u16string> texts(const std::vector<std::string>& paths) {
     std::vector<std::u16string> result;
+    result.reserve(paths.size());
     for (const std::string& p : paths) result.push_back(TextFromUtf8(p));
     return result;
   }
   std::string write(const std::string& relative, const std::string& content) {
-    const std::string path = tree.Write(relative, content);
+    std::string path = tree.Write(relative, content);
     TempTree::SetTimes(path, kUntouched, kUntouched);
     return path;
   }

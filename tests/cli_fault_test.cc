@@ -35,7 +35,7 @@ constexpr int64_t kUntouched = 1000000000;
 constexpr char kReportHeading[] = "エラーが発生したファイルがあります。";
 
 std::string write(const TempTree& tree, const std::string& relative, const std::string& content) {
-  const std::string path = tree.Write(relative, content);
+  std::string path = tree.Write(relative, content);
   TempTree::SetTimes(path, kUntouched, kUntouched);
   return path;
 }

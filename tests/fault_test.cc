@@ -58,12 +58,13 @@ std::string currentTestName() {
 
 std::vector<std::u16string> texts(const std::vector<std::string>& paths) {
   std::vector<std::u16string> result;
+  result.reserve(paths.size());
   for (const std::string& p : paths) result.push_back(TextFromUtf8(p));
   return result;
 }
 
 std::string write(const TempTree& tree, const std::string& relative, const std::string& content) {
-  const std::string path = tree.Write(relative, content);
+  std::string path = tree.Write(relative, content);
   TempTree::SetTimes(path, kUntouched, kUntouched);
   return path;
 }
@@ -169,7 +170,7 @@ TEST_F(FaultTest, FileThatChangesAtItsTurnFailsAloneAndNothingIsCreatedInItsPlac
     const std::vector<std::string> paths = {write(tree, "before.eml", kMessage),
                                             write(tree, "target.eml", kMessage),
                                             write(tree, "after.eml", kMessage)};
-    const std::string target = paths[1];
+    const std::string& target = paths[1];
     auto expected = tree.Snapshot();
     expected.erase(target);
 
@@ -327,7 +328,7 @@ size_t fingerprint(const std::string& path) {
 // byte, so a reader that gathered the whole line before judging it would read everything.
 // Sparse: cheap to make on any file system that has holes.
 std::string makeHugeOneLineFile(const TempTree& tree, const std::string& relative) {
-  const std::string path = tree.Path(relative);
+  std::string path = tree.Path(relative);
   const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
   const std::string head = "Date: Tue, 15 Mar 2011 10:20:31 +0900 " + std::string(20000, 'x');
   const off_t size = off_t{200} << 20;
@@ -513,6 +514,7 @@ TEST_F(FaultTest, FoldersNestedThousandsDeepAreWalkedToTheBottomAndTheTooLongSki
   run({deepTop, wideTop}, frontEnd);
 
   std::vector<std::string> expected;
+  expected.reserve(deepLevels.size() + wideLevels.size());
   for (int level : deepLevels) expected.push_back(deep.PathAt(level));
   int widestFitting = -1;
   for (int level = 0; level <= kWide; ++level)
