@@ -141,9 +141,9 @@ TEST_F(RunConsoleTest, InterruptAfterTheLastFileLeavesAFinishedRun) {
   const std::string log = tree.Path("e.log");
   RaisingOnWrite raising(cancel);
   std::ostream lateErr(&raising);
-  EXPECT_EQ(RunConsole({"-i", "--error-log", log, tree.Root()}, out, lateErr, false, cancel,
-                       services),
-            kExitSomeFailed);
+  EXPECT_EQ(
+      RunConsole({"-i", "--error-log", log, tree.Root()}, out, lateErr, false, cancel, services),
+      kExitSomeFailed);
   EXPECT_TRUE(cancel);
   EXPECT_EQ(raising.str().find("キャンセル"), std::string::npos) << raising.str();
   EXPECT_NE(TempTree::ReadAll(log).find(bad), std::string::npos);
