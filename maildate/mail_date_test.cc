@@ -11,11 +11,13 @@
 
 #include "common/exceptions.h"
 #include "common/text_convert.h"
+#include "tests/support/counting_zone.h"
 
 namespace quillmark::maildate {
 namespace {
 
 using platform::FixedTimeZone;
+using testing::CountingZone;
 using Reading = platform::LocaleDateReading;
 using platform::TimeZoneInformation;
 using platform::TimeZoneStatus;
@@ -47,20 +49,6 @@ class ThrowingLocale : public platform::DateLocale {
   std::optional<Reading> DateFromText(std::u16string_view) const override {
     throw std::runtime_error("locale service broke");
   }
-};
-
-class CountingZone : public platform::TimeZone {
- public:
-  explicit CountingZone(TimeZoneInformation info) : FInfo(info) {}
-  TimeZoneInformation GetTimeZoneInformation() const override {
-    ++FCalls;
-    return FInfo;
-  }
-  int Calls() const { return FCalls; }
-
- private:
-  TimeZoneInformation FInfo;
-  mutable int FCalls = 0;
 };
 
 class ThrowingZone : public platform::TimeZone {

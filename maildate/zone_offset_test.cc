@@ -7,11 +7,13 @@
 
 #include "common/exceptions.h"
 #include "common/text_convert.h"
+#include "tests/support/counting_zone.h"
 
 namespace quillmark::maildate {
 namespace {
 
 using platform::FixedTimeZone;
+using testing::CountingZone;
 using platform::TimeZoneInformation;
 using platform::TimeZoneStatus;
 
@@ -20,21 +22,6 @@ constexpr double kMinute = 1.0 / 1440;
 constexpr double kJan12 = 40555;  // 12 January 2011
 
 std::string utf8(std::u16string_view text) { return common::TextToUtf8(text); }
-
-// Answers the given information and counts the questions.
-class CountingZone : public platform::TimeZone {
- public:
-  explicit CountingZone(TimeZoneInformation info) : FInfo(info) {}
-  TimeZoneInformation GetTimeZoneInformation() const override {
-    ++FCalls;
-    return FInfo;
-  }
-  int Calls() const { return FCalls; }
-
- private:
-  TimeZoneInformation FInfo;
-  mutable int FCalls = 0;
-};
 
 TEST(OffsetTextToDayFractionTest, ReadsTheFirstWordAsOffsetOrZoneName) {
   struct Case {
