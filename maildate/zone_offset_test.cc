@@ -13,9 +13,9 @@ namespace quillmark::maildate {
 namespace {
 
 using platform::FixedTimeZone;
-using testing::CountingZone;
 using platform::TimeZoneInformation;
 using platform::TimeZoneStatus;
+using testing::CountingZone;
 
 constexpr double kHour = 1.0 / 24;
 constexpr double kMinute = 1.0 / 1440;
