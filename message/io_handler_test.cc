@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "common/exceptions.h"
+#include "tests/support/failure_of.h"
 
 namespace quillmark::message {
 namespace {
+
+using testing::FailureOf;
 
 using Lines = std::vector<std::u16string>;
 
@@ -83,7 +86,7 @@ TEST(LineReaderTest, ByteSequencesGiveTheseLines) {
       {". \n", {u" ", kEnd}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
     const ReadResult result = readAll(c.bytes);
     EXPECT_EQ(result.lines, c.lines);
     EXPECT_TRUE(result.timedOut);
@@ -268,18 +271,6 @@ TEST(LineReaderTest, ReadLnWaitSkipsBlankLines) {
   }
 }
 
-template <class E>
-std::u16string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return u"wrong class: " + latin1(e.what());
-  }
-  return u"no failure";
-}
-
 // Claims more bytes than it has, as a file cut short while it is read.
 class ShrunkStream final : public TQmStream {
  public:
@@ -306,7 +297,7 @@ TEST(LineReaderTest, PlainStreamSourceFailures) {
     handler.SetFreeStreams(false);
     handler.Open();
     EXPECT_EQ(handler.ReadLn(), u"A");
-    EXPECT_EQ(failureOf<common::EQmReadTimeout>([&] { handler.ReadLn(); }), u"Read timed out.");
+    EXPECT_EQ(FailureOf<common::EQmReadTimeout>([&] { handler.ReadLn(); }), u"Read timed out.");
   }
   {
     ShrunkStream stream("A\n");  // ... or from a read that gives nothing
@@ -314,7 +305,7 @@ TEST(LineReaderTest, PlainStreamSourceFailures) {
     handler.SetFreeStreams(false);
     handler.Open();
     EXPECT_EQ(handler.ReadLn(), u"A");
-    EXPECT_EQ(failureOf<common::EQmConnClosedGracefully>([&] { handler.ReadLn(); }),
+    EXPECT_EQ(FailureOf<common::EQmConnClosedGracefully>([&] { handler.ReadLn(); }),
               u"Connection Closed Gracefully.");
     EXPECT_FALSE(handler.Opened());
   }
@@ -322,12 +313,12 @@ TEST(LineReaderTest, PlainStreamSourceFailures) {
     TQmMemoryStream stream("A\n");
     TQmIOHandlerStream handler(&stream, nullptr);
     handler.SetFreeStreams(false);
-    EXPECT_EQ(failureOf<common::EQmNotConnected>([&] { handler.ReadLn(); }), u"Not Connected");
+    EXPECT_EQ(FailureOf<common::EQmNotConnected>([&] { handler.ReadLn(); }), u"Not Connected");
   }
   {
     TQmIOHandlerStream handler;
     handler.Open();
-    EXPECT_EQ(failureOf<common::EQmConnClosedGracefully>([&] { handler.ReadLn(); }),
+    EXPECT_EQ(FailureOf<common::EQmConnClosedGracefully>([&] { handler.ReadLn(); }),
               u"Connection Closed Gracefully.");
   }
   {
@@ -335,7 +326,7 @@ TEST(LineReaderTest, PlainStreamSourceFailures) {
     TQmIOHandlerStream handler(&stream, nullptr);
     handler.SetFreeStreams(false);
     handler.Open();
-    EXPECT_EQ(failureOf<common::EQmException>([&] { handler.ReadLn(); }), u"Stream error");
+    EXPECT_EQ(FailureOf<common::EQmException>([&] { handler.ReadLn(); }), u"Stream error");
   }
   {
     FailingStream stream;  // the message source takes a failing read as the end

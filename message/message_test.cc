@@ -15,9 +15,12 @@
 #include "common/text_convert.h"
 #include "message/io_handler_stream.h"
 #include "message/message_client.h"
+#include "tests/support/failure_of.h"
 
 namespace quillmark::message {
 namespace {
+
+using testing::FailureOf;
 
 namespace fs = std::filesystem;
 
@@ -91,7 +94,7 @@ class WatchedFileSystem final : public platform::FileSystem {
   };
 };
 
-class LoadTest : public testing::Test {
+class LoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/quillmark-message-XXXXXX";
@@ -126,18 +129,6 @@ class LoadTest : public testing::Test {
   WatchedFileSystem FFiles;
 };
 
-template <class E>
-std::u16string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return u"wrong class: " + common::TextFromUtf8(e.what());
-  }
-  return u"no failure";
-}
-
 TEST_F(LoadTest, HeaderBlockEndsAtEmptyLineDotLineOrEndOfFile) {
   using Lines = std::vector<std::u16string>;
   struct Case {
@@ -162,7 +153,7 @@ TEST_F(LoadTest, HeaderBlockEndsAtEmptyLineDotLineOrEndOfFile) {
        {std::u16string(u"X: \0\u00ff\u00e6\u0097\u00a5", 8)}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
     EXPECT_EQ(headersAfterLoading(c.bytes), c.headers);
     EXPECT_EQ(FFiles.OpenNow, 0);
   }
@@ -207,7 +198,7 @@ TEST_F(LoadTest, NamesThatAreNoFileCannotLoad) {
   message.Headers().Add(u"Kept: yes");
   for (const std::u16string& name : names) {
     SCOPED_TRACE(common::TextToUtf8(name));
-    EXPECT_EQ(failureOf<common::EQmMessageCannotLoad>([&] { message.LoadFromFile(name, true); }),
+    EXPECT_EQ(FailureOf<common::EQmMessageCannotLoad>([&] { message.LoadFromFile(name, true); }),
               u"Cannot load message from file " + name);
     EXPECT_EQ(message.Headers().ValueOf(u"Kept"), u"yes");
   }
@@ -218,7 +209,7 @@ TEST_F(LoadTest, NameWhoseAttributesCannotBeReadGoesOnToTheOpen) {
   fs::create_symlink(FFolder / "loop.eml", FFolder / "loop.eml");  // stat fails with ELOOP
   TQmMessage message(services());
   EXPECT_EQ(
-      failureOf<common::EFOpenError>([&] { message.LoadFromFile(pathOf("loop.eml"), true); }),
+      FailureOf<common::EFOpenError>([&] { message.LoadFromFile(pathOf("loop.eml"), true); }),
       u"ファイル " + pathOf("loop.eml") + u" は開けません。 Too many levels of symbolic links ");
 }
 
@@ -236,10 +227,10 @@ TEST_F(LoadTest, RefusedOpenNamesTheAbsolutePathAndTheSystemText) {
   FFiles.RefuseWith = EACCES;
   TQmMessage message(services());
   EXPECT_EQ(
-      failureOf<common::EFOpenError>([&] { message.LoadFromFile(u"mail/./x/../a.eml", true); }),
+      FailureOf<common::EFOpenError>([&] { message.LoadFromFile(u"mail/./x/../a.eml", true); }),
       u"ファイル /home/user/mail/a.eml は開けません。 Permission denied ");
   FFiles.RefuseWith = EAGAIN;
-  EXPECT_EQ(failureOf<common::EFOpenError>([&] { message.LoadFromFile(u"/abs/b.eml", true); }),
+  EXPECT_EQ(FailureOf<common::EFOpenError>([&] { message.LoadFromFile(u"/abs/b.eml", true); }),
             u"ファイル /abs/b.eml は開けません。 Resource temporarily unavailable ");
 }
 
@@ -252,7 +243,7 @@ TEST_F(LoadTest, FileLockedForWritingCannotBeOpened) {
   lock.l_whence = SEEK_SET;
   ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
   TQmMessage message(services());
-  EXPECT_EQ(failureOf<common::EFOpenError>([&] { message.LoadFromFile(name, true); }),
+  EXPECT_EQ(FailureOf<common::EFOpenError>([&] { message.LoadFromFile(name, true); }),
             u"ファイル " + name + u" は開けません。 Resource temporarily unavailable ");
   ::close(fd);
   message.LoadFromFile(name, true);
@@ -264,7 +255,7 @@ TEST_F(LoadTest, UnreadableFileCannotBeOpened) {
   const std::u16string name = write("locked.eml", "Subject: x\n");
   fs::permissions(FFolder / "locked.eml", fs::perms::none);
   TQmMessage message(services());
-  EXPECT_EQ(failureOf<common::EFOpenError>([&] { message.LoadFromFile(name, true); }),
+  EXPECT_EQ(FailureOf<common::EFOpenError>([&] { message.LoadFromFile(name, true); }),
             u"ファイル " + name + u" は開けません。 Permission denied ");
 }
 
@@ -272,7 +263,7 @@ TEST_F(LoadTest, OverlongLineKeepsEarlierLinesAndSkipsInterpretation) {
   TQmMessage message(services());
   const std::u16string name = write("long.eml", "A: 1\nB: " + std::string(20000, 'b') + "\nC: 3\n");
   EXPECT_EQ(
-      failureOf<common::EQmReadLnMaxLineLengthExceeded>([&] { message.LoadFromFile(name, true); }),
+      FailureOf<common::EQmReadLnMaxLineLengthExceeded>([&] { message.LoadFromFile(name, true); }),
       u"Max line length exceeded.");
   EXPECT_EQ(message.Headers().Count(), 1);
   EXPECT_EQ(message.ContentType(), u"");  // ProcessHeaders did not run
@@ -284,7 +275,7 @@ TEST_F(LoadTest, ZoneFailurePassesThroughAndClosesTheFile) {
   TQmMessage message({FFiles, broken, platform::UserDateLocale()});
   const std::u16string name = write("d.eml", "Date: Mon, 1 Jan 2001 10:00:00 +0900\n");
   EXPECT_EQ(
-      failureOf<common::EQmFailedToRetreiveTimeZoneInfo>([&] { message.LoadFromFile(name, true); }),
+      FailureOf<common::EQmFailedToRetreiveTimeZoneInfo>([&] { message.LoadFromFile(name, true); }),
       u"Failed attempting to retrieve time zone information.");
   EXPECT_EQ(message.Headers().Count(), 1);
   EXPECT_EQ(FFiles.OpenNow, 0);
@@ -303,10 +294,10 @@ TEST_F(LoadTest, BodyReadingIsRefusedBeforeAnythingHappens) {
   TQmMessage message(services());
   message.Headers().Add(u"Kept: yes");
   const std::u16string name = write("m.eml", "Subject: x\n");
-  EXPECT_EQ(failureOf<common::EQmException>([&] { message.LoadFromFile(name, false); }),
+  EXPECT_EQ(FailureOf<common::EQmException>([&] { message.LoadFromFile(name, false); }),
             u"Reading a message body is not supported.");
   TQmMemoryStream stream("Subject: x\n");
-  EXPECT_EQ(failureOf<common::EQmException>([&] { message.LoadFromStream(stream, false); }),
+  EXPECT_EQ(FailureOf<common::EQmException>([&] { message.LoadFromStream(stream, false); }),
             u"Reading a message body is not supported.");
   EXPECT_EQ(message.Headers().ValueOf(u"Kept"), u"yes");
   EXPECT_EQ(FFiles.Opens, 0);
@@ -316,7 +307,7 @@ TEST_F(LoadTest, ClientFileOverloadOpensWithoutTestingFirst) {
   fs::create_directory(FFolder / "folder.eml");
   TQmMessage message(services());
   TQmMessageClient client;
-  EXPECT_EQ(failureOf<common::EFOpenError>(
+  EXPECT_EQ(FailureOf<common::EFOpenError>(
                 [&] { client.ProcessMessage(message, pathOf("folder.eml"), true); }),
             u"ファイル " + pathOf("folder.eml") + u" は開けません。 Is a directory ");
   client.ProcessMessage(message, write("m.eml", "Subject: x\n"), true);
