@@ -36,13 +36,16 @@ test: deps
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Every benchmark, or those whose names match BENCH_FILTER (a regular expression): the Google
-# Benchmark ones (BM_...) and the whole-run comparison with hyperfine (WholeRun).
+# Benchmark ones (BM_...), the whole-run comparison with hyperfine (WholeRun) and the same over
+# slow storage, a file system in user space that it mounts itself (SlowStorage; needs /dev/fuse).
 bench: deps
 	$(MAKE) --no-print-directory build
 	@if [ -n "$$($(BUILD_DIR)/bench/quillmark_bench --benchmark_list_tests $(if $(BENCH_FILTER),--benchmark_filter='$(BENCH_FILTER)') 2>/dev/null)" ]; then \
 	  $(BUILD_DIR)/bench/quillmark_bench $(if $(BENCH_FILTER),--benchmark_filter='$(BENCH_FILTER)'); fi
 	@if [ -z '$(BENCH_FILTER)' ] || echo WholeRun | grep -Eq '$(BENCH_FILTER)'; then \
 	  bench/whole_run.sh $(BUILD_DIR); fi
+	@if [ -z '$(BENCH_FILTER)' ] || echo SlowStorage | grep -Eq '$(BENCH_FILTER)'; then \
+	  bench/slow_storage.sh $(BUILD_DIR); fi
 
 # Trees of 100,000 to 1,000,000 small messages (generated once, a few GB; SCALE_CLEAN=1 removes
 # the last one kept): wall time, time per file and peak memory of quillmark-cli. Takes minutes.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-run benchmark: quillmark-cli -i -q over a generated tree of realistic messages, side by
-# side with the floor (a minimal C loop: readdir, open, one read, close, utimensat per file),
-# page cache warm. Then peak memory at the main size, and the cost per file across sizes.
+# side with the floor (a minimal C loop: readdir, open, one read, close, utimensat per file) and
+# the Python peer (python_peer.py: the email package and os.utime), page cache warm. Then peak
+# memory at the main size, and the cost per file across sizes.
 #
 #   bench/whole_run.sh [BUILD_DIR]      (BENCH_FILES=20000 BENCH_SCALES="2000 20000 200000")
 set -euo pipefail
@@ -10,33 +11,18 @@ files=${BENCH_FILES:-20000}
 scales=${BENCH_SCALES:-"2000 20000 200000"}
 cli="$build/cli/quillmark-cli"
 floor="$build/bench/quillmark_floor"
-make_tree="$build/bench/quillmark_make_tree"
-for tool in "$cli" "$floor" "$make_tree"; do
-  [ -x "$tool" ] || { echo "whole_run: $tool is missing; build first" >&2; exit 1; }
-done
-
-# The trees are generated once and kept under the build folder (same arguments, same tree).
-tree_of() {
-  local dir="$build/bench-trees/mail-$1"
-  if [ ! -f "$dir.done" ]; then
-    rm -rf "$dir"
-    mkdir -p "$build/bench-trees"
-    "$make_tree" "$dir" "$1" 1 >/dev/null
-    touch "$dir.done"
-  fi
-  echo "$dir"
-}
-
-warm() { find "$1" -type f -exec cat {} + >/dev/null; }
+. "$(dirname "$0")/bench_lib.sh"
+require_tools "$cli" "$floor" "$build/bench/quillmark_make_tree"
 
 main_tree=$(tree_of "$files")
 warm "$main_tree"
-echo "== $files messages: quillmark-cli -i -q against the floor (warm page cache)"
+echo "== $files messages: quillmark-cli -i -q against the floor and the Python peer (warm page cache)"
 hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
   --export-markdown "$build/bench-trees/whole-run-$files.md" \
   -n floor "$floor $main_tree" \
   -n floor-faithful "$floor --faithful $main_tree" \
-  -n quillmark-cli "$cli -i -q $main_tree"
+  -n quillmark-cli "$cli -i -q $main_tree" \
+  -n python "$python $peer $main_tree"
 
 echo
 echo "== peak memory at $files messages"
