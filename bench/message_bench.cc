@@ -3,8 +3,10 @@
 // the Date in the middle) and ValueOf("Date"), the file in the page cache, with the real file
 // system, time zone and locale. The body is 1 KB or 1 MB: only the chunk holding the header
 // block is read, so both should load equally fast. LoadFromStream shows the same work without
-// the system calls.
+// the system calls, OpenReadClose the system calls without the work: a bare open, one read of
+// the 32 KB chunk and close of the same file, the least a load can cost.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -108,6 +110,23 @@ void BM_LoadFromFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LoadFromFile)->Arg(1 << 10)->Arg(1 << 20);
+
+void BM_OpenReadClose(benchmark::State& state) {
+  const std::string name =
+      common::TextToUtf8(fileWithBody(static_cast<size_t>(state.range(0))));
+  static char buffer[32768];
+  for (auto _ : state) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      state.SkipWithError("cannot open the file");
+      break;
+    }
+    benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+    ::close(fd);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OpenReadClose)->Arg(1 << 10)->Arg(1 << 20);
 
 void BM_LoadFromStream(benchmark::State& state) {
   const platform::Services services = platform::SystemServices();
