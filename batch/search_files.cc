@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ascii.h"
 #include "common/exceptions.h"
 #include "common/system_error.h"
 #include "common/text.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr size_t kPathMax = PATH_MAX;  // bytes, the terminating NUL included
 constexpr size_t kNameMax = NAME_MAX;
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 bool hasNameTooLong(std::u16string_view absolute) {
   const std::string bytes = common::PathToBytes(absolute);
@@ -85,7 +84,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starN = n;
-    } else if (p < pattern.size() && asciiLower(pattern[p]) == asciiLower(name[n])) {
+    } else if (p < pattern.size() &&
+               common::AsciiLower(pattern[p]) == common::AsciiLower(name[n])) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {

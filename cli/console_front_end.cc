@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/text.h"
 #include "common/text_convert.h"
 
 namespace quillmark::cli {
@@ -16,12 +17,7 @@ std::string FormatLocalTime(common::TDateTime localTime) {
 }
 
 std::string TerminalText(const std::u16string& text) {
-  std::string bytes = common::TextToUtf8(text);
-  std::string result;
-  result.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i)
-    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) result += bytes[i];
-  return result;
+  return common::TextToUtf8(common::CrLfToLf(text));
 }
 
 ConsoleFrontEnd::ConsoleFrontEnd(std::ostream& out, std::ostream& err,

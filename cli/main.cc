@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cli/cancel_signal.h"
+#include "cli/console_front_end.h"
 #include "cli/run_console.h"
+#include "common/exceptions.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
     }
     return status;
   } catch (const std::exception& e) {
-    std::cerr << cli::kProgramName << ": " << e.what() << '\n';
+    std::cerr << cli::kProgramName << ": " << cli::TerminalText(common::ExceptionText(e)) << '\n';
     return cli::kExitUnexpected;
   }
 }

@@ -45,13 +45,9 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   std::deque<std::u16string> targets(options.Paths.begin(), options.Paths.end());
   try {
     batch::RunBatch(targets, settings, frontEnd, services);
-  } catch (const common::Exception& e) {
-    frontEnd.Finish();
-    err << kProgramName << ": " << TerminalText(e.Message()) << '\n';
-    return kExitUnexpected;
   } catch (const std::exception& e) {
     frontEnd.Finish();
-    err << kProgramName << ": " << e.what() << '\n';
+    err << kProgramName << ": " << TerminalText(common::ExceptionText(e)) << '\n';
     return kExitUnexpected;
   }
   frontEnd.Finish();

@@ -9,4 +9,20 @@ namespace quillmark::common {
 Exception::Exception(std::u16string message)
     : FMessage(std::move(message)), FUtf8Message(TextToUtf8(FMessage)) {}
 
+std::u16string ExceptionText(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
+  return TextFromUtf8(error.what());
+}
+
+std::u16string ExceptionText(const std::exception_ptr& error) {
+  if (!error) return {};
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return ExceptionText(e);
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace quillmark::common

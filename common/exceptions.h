@@ -20,6 +20,13 @@ class Exception : public std::exception {
   std::string FUtf8Message;
 };
 
+// The text a caught exception is shown with: an Exception's own message, any other standard
+// exception's what() read as UTF-8 (its stray bytes kept, as TextFromUtf8 keeps them).
+std::u16string ExceptionText(const std::exception& error);
+// The same for whatever error holds (std::current_exception() inside catch (...)); a thrown
+// value that is no standard exception, and no error at all, give an empty text.
+std::u16string ExceptionText(const std::exception_ptr& error);
+
 // A text is not a date or time (also: invalid arguments to the date and time encoders).
 class EConvertError : public Exception {
   using Exception::Exception;

@@ -1,42 +1,27 @@
 #include "common/text.h"
 
+#include "common/ascii.h"
 #include "common/exceptions.h"
-#include "common/text_convert.h"
 
 namespace quillmark::common {
-namespace {
-
-bool isTrimmed(char16_t c) { return c <= u' '; }
-
-int hexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-std::u16string_view TrimView(std::u16string_view text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && isTrimmed(text[first])) ++first;
-  while (last > first && isTrimmed(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
 
 std::u16string Trim(std::u16string_view text) { return std::u16string(TrimView(text)); }
 
-std::u16string TrimLeft(std::u16string_view text) {
-  size_t first = 0;
-  while (first < text.size() && isTrimmed(text[first])) ++first;
-  return std::u16string(text.substr(first));
+std::u16string TrimLeft(std::u16string_view text) { return std::u16string(TrimLeftView(text)); }
+
+std::u16string TrimRight(std::u16string_view text) { return std::u16string(TrimRightView(text)); }
+
+void TrimInPlace(std::u16string& text) {
+  text.resize(TrimRightView(text).size());
+  text.erase(0, text.size() - TrimLeftView(text).size());
 }
 
-std::u16string TrimRight(std::u16string_view text) {
-  size_t last = text.size();
-  while (last > 0 && isTrimmed(text[last - 1])) --last;
-  return std::u16string(text.substr(0, last));
+std::u16string CrLfToLf(std::u16string_view text) {
+  std::u16string result;
+  result.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) result += text[i];
+  return result;
 }
 
 size_t PositionOf(std::u16string_view part, std::u16string_view text) {
@@ -84,7 +69,7 @@ bool TryTrimmedTextToInt(std::u16string_view text, int32_t& value) {
   uint64_t magnitude = 0;
   const uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
   for (; i < t.size(); ++i) {
-    const int digit = hex ? hexDigit(t[i]) : (t[i] >= u'0' && t[i] <= u'9' ? t[i] - u'0' : -1);
+    const int digit = hex ? HexDigitValue(t[i]) : (t[i] >= u'0' && t[i] <= u'9' ? t[i] - u'0' : -1);
     if (digit < 0) return false;
     magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
     if (magnitude > limit) return false;

@@ -6,15 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "common/trim.h"
 #include "platform/case_fold.h"
 
 namespace quillmark::common {
 
-// Trimming removes every character whose code is U+0020 or below.
+// Trimming removes every character whose code is U+0020 or below (the views: common/trim.h).
 std::u16string Trim(std::u16string_view text);
 std::u16string TrimLeft(std::u16string_view text);
 std::u16string TrimRight(std::u16string_view text);
-std::u16string_view TrimView(std::u16string_view text);
+void TrimInPlace(std::u16string& text);
+
+// The text with every CR LF pair turned into a bare LF; lone CRs stay. For showing texts whose
+// lines end with CR LF (report and box texts) where a line ends with LF.
+std::u16string CrLfToLf(std::u16string_view text);
 
 // 1-based position of the first occurrence of part in text (exact comparison), 0 when absent.
 // An empty part is never found.

@@ -90,16 +90,16 @@ std::string encodeUtf8(std::u16string_view text, OnLone onLone) {
   return out;
 }
 
-}  // namespace
-
-std::u16string TextFromUtf8(std::string_view bytes) {
-  std::u16string out;
+// Decodes UTF-8; each byte that starts no well-formed sequence goes to onStray, which returns
+// false to give up (then so does this). Runs of ASCII, the common case, are copied in one go.
+template <typename OnStray>
+bool decodeUtf8(std::string_view bytes, std::u16string& out, OnStray onStray) {
   size_t i = 0;
   while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
   out.resize(i);
   for (size_t k = 0; k < i; ++k) out[k] = static_cast<char16_t>(bytes[k]);
-  if (i == bytes.size()) return out;
-  out.reserve(bytes.size());
+  if (i == bytes.size()) return true;
+  out.reserve(bytes.size());  // never more UTF-16 units than bytes
   while (i < bytes.size()) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
@@ -110,18 +110,35 @@ std::u16string TextFromUtf8(std::string_view bytes) {
     char32_t c = 0;
     const size_t n = sequenceLength(bytes, i, c);
     if (n == 0) {
-      out += static_cast<char16_t>(0xDC00 + b);  // escape the stray byte
+      if (!onStray(out, b)) return false;
       ++i;
+    } else if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      i += n;
     } else {
-      if (c >= 0x10000) {
-        out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-        out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-      } else {
-        out += static_cast<char16_t>(c);
-      }
+      out += static_cast<char16_t>(c);
       i += n;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+std::u16string TextFromUtf8(std::string_view bytes) {
+  std::u16string out;
+  decodeUtf8(bytes, out, [](std::u16string& text, unsigned char b) {
+    text += static_cast<char16_t>(0xDC00 + b);  // escape the stray byte
+    return true;
+  });
+  return out;
+}
+
+std::optional<std::u16string> TextFromStrictUtf8(std::string_view bytes) {
+  std::u16string out;
+  if (!decodeUtf8(bytes, out, [](std::u16string&, unsigned char) { return false; }))
+    return std::nullopt;
   return out;
 }
 

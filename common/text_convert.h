@@ -4,14 +4,20 @@
 // every byte that is not part of a well-formed sequence to a lone surrogate U+DC80..U+DCFF;
 // PathToBytes maps those back, so any file name survives the round trip. TextToUtf8 is for
 // display and log texts: it always yields valid UTF-8 and shows unpaired surrogates as U+FFFD.
+// TextFromStrictUtf8 is for texts that declare themselves UTF-8 (a header's encoded words): any
+// byte that is not part of a well-formed sequence makes the whole text invalid.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillmark::common {
 
 std::u16string TextFromUtf8(std::string_view bytes);
+// Nothing when the bytes are not well-formed UTF-8: an overlong form, an encoded surrogate, a
+// value beyond U+10FFFF, a cut sequence or a stray byte.
+std::optional<std::u16string> TextFromStrictUtf8(std::string_view bytes);
 std::string PathToBytes(std::u16string_view path);
 std::string TextToUtf8(std::u16string_view text);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quillmark::common {
 namespace {
 
@@ -34,6 +36,35 @@ TEST(TextConvertTest, StrayBytesBecomeLoneSurrogatesAndGoBack) {
   EXPECT_EQ(TextToUtf8(u"a\xdcff"
                        u"z"),
             "a\xef\xbf\xbdz");  // shown as U+FFFD
+}
+
+TEST(TextConvertTest, StrictDecodingRefusesWhatLenientDecodingEscapes) {
+  struct Case {
+    std::string bytes;
+    std::optional<std::u16string> expected;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"plain", u"plain"},
+      {"\xe6\x97\xa5\xf0\x9f\x98\x80", u"\u65e5\U0001F600"},
+      {"\xc2\x80\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf", u"\u0080\u07ff\uffff\U0010FFFF"},
+      {"ok\xff", std::nullopt},
+      {"\xc0\xaf", std::nullopt},          // overlong "/"
+      {"\xe0\x9f\xbf", std::nullopt},      // overlong U+07FF
+      {"\xed\xa0\x80", std::nullopt},      // an encoded surrogate
+      {"\xf4\x90\x80\x80", std::nullopt},  // above U+10FFFF
+      {"\xe6\x97", std::nullopt},          // cut short at the end
+      {"\xe6\x97x", std::nullopt},         // cut short by an ASCII byte
+      {"\x80", std::nullopt},              // a lone continuation byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(TextFromStrictUtf8(c.bytes), c.expected);
+    // Where both accept, both agree.
+    if (c.expected) {
+      EXPECT_EQ(TextFromUtf8(c.bytes), *c.expected);
+    }
+  }
 }
 
 TEST(TextConvertTest, EveryByteSurvivesTheRoundTrip) {

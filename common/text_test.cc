@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/exceptions.h"
+#include "common/text_convert.h"
 
 namespace quillmark::common {
 namespace {
@@ -16,6 +17,41 @@ TEST(TrimTest, RemovesEveryCodeUpToBlankAndNothingElse) {
   EXPECT_EQ(TrimRight(u"  a  "), u"  a");
   EXPECT_EQ(Trim(u"   "), u"");
   EXPECT_EQ(Trim(std::u16string(u"\0a\0", 3)), u"a");
+}
+
+TEST(TrimTest, ViewsInPlaceAndOtherBlanksFollowTheSameRule) {
+  const std::u16string text = u"\t a \x7f b \n";
+  EXPECT_EQ(TrimView(text), u"a \x7f b");
+  EXPECT_EQ(TrimLeftView(text), u"a \x7f b \n");
+  EXPECT_EQ(TrimRightView(text), u"\t a \x7f b");
+  EXPECT_EQ(TrimView(u" \x01 "), u"");
+  for (const std::u16string& original :
+       {text, std::u16string(u" "), std::u16string(u"x"), std::u16string(u"")}) {
+    std::u16string inPlace = original;
+    TrimInPlace(inPlace);
+    EXPECT_EQ(inPlace, Trim(original));
+  }
+  // A caller may count more as blank; the ends are still all that go.
+  const auto blankOrNoBreak = [](char16_t c) { return IsTrimmed(c) || c == 0x00A0; };
+  EXPECT_EQ(TrimViewIf(u"\u00a0 y\u00a0z \u00a0", blankOrNoBreak), u"y\u00a0z");
+  EXPECT_EQ(TrimLeftViewIf(u"\u00a0\u00a0", blankOrNoBreak), u"");
+}
+
+TEST(CrLfToLfTest, OnlyPairsBecomeLineFeeds) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"a\r\nb\r\n", u"a\nb\n"},
+      {u"\r\r\n\n", u"\r\n\n"},    // the CR before the pair stays
+      {u"a\rb\n\r", u"a\rb\n\r"},  // lone CRs, LF CR: unchanged
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TextToUtf8(c.text));
+    EXPECT_EQ(CrLfToLf(c.text), c.expected);
+  }
 }
 
 TEST(PositionOfTest, IsOneBasedAndCaseSensitive) {

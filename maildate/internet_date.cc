@@ -20,22 +20,7 @@ constexpr size_t kLongestMonthName = [] {
   return longest;
 }();
 
-// The text helpers' rules over views, so that one parse copies no text.
-bool isTrimmed(char16_t c) { return c <= u' '; }
-
-View trimLeft(View text) {
-  size_t first = 0;
-  while (first < text.size() && isTrimmed(text[first])) ++first;
-  return text.substr(first);
-}
-
-View trimRight(View text) {
-  size_t last = text.size();
-  while (last > 0 && isTrimmed(text[last - 1])) --last;
-  return text.substr(0, last);
-}
-
-// TakeUpTo(source, delimiter, remove set).
+// TakeUpTo(source, delimiter, remove set) over views, so that one parse copies no text.
 View takeUpTo(View& source, char16_t delimiter) {
   const size_t at = source.find(delimiter);
   if (at == View::npos) {
@@ -68,7 +53,7 @@ bool parse(View text, TDateTime& dateTime, View& rest, std::u16string& buffer) {
       text.remove_prefix(4);  // "Mon,12 Jan": as if a blank stood after the comma
     else
       takeUpTo(text, u' ');
-    text = trimLeft(text);
+    text = common::TrimLeftView(text);
   }
 
   // The date fields are separated by "-" when a dash comes before the first blank (not first).
@@ -80,11 +65,11 @@ bool parse(View text, TDateTime& dateTime, View& rest, std::u16string& buffer) {
   int month = 0;
   const auto takeDay = [&] {
     day = word16(common::TrimmedTextToIntOr(takeUpTo(text, delimiter), 1));
-    text = trimLeft(text);
+    text = common::TrimLeftView(text);
   };
   const auto takeMonth = [&] {
     month = MonthFromName(takeUpTo(text, delimiter));
-    text = trimLeft(text);
+    text = common::TrimLeftView(text);
   };
   if (MonthFromName(upTo(text, delimiter)) != 0) {
     takeMonth();
@@ -106,7 +91,7 @@ bool parse(View text, TDateTime& dateTime, View& rest, std::u16string& buffer) {
     buffer.clear();
     buffer.reserve(timeText.size() + 1 + text.size());
     buffer.append(timeText).append(1, u' ').append(text);
-    text = trimRight(buffer);
+    text = common::TrimRightView(buffer);
     int32_t value = 0;
     if (!common::TryTrimmedTextToInt(yearField, value)) return false;
     year = word16(value);
@@ -143,7 +128,7 @@ bool parse(View text, TDateTime& dateTime, View& rest, std::u16string& buffer) {
     uint16_t hour = word16(common::TrimmedTextToIntOr(takeUpTo(timeText, separator), 0));
     const uint16_t minute = word16(common::TrimmedTextToIntOr(takeUpTo(timeText, separator), 0));
     const uint16_t second = word16(common::TrimmedTextToIntOr(takeUpTo(timeText, u' '), 0));
-    text = trimLeft(text);
+    text = common::TrimLeftView(text);
     if (am && hour == 12)
       hour = 0;
     else if (pm && hour < 12)
@@ -153,7 +138,7 @@ bool parse(View text, TDateTime& dateTime, View& rest, std::u16string& buffer) {
     dateTime += time;
   }
 
-  rest = trimLeft(text);
+  rest = common::TrimLeftView(text);
   return true;
 }
 

@@ -2,19 +2,13 @@
 
 #include <optional>
 
+#include "common/ascii.h"
 #include "common/text.h"
 
 namespace quillmark::message {
 namespace {
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-int hexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 TQmBytes decodeQ(std::u16string_view payload) {
   TQmBytes bytes;
@@ -24,8 +18,8 @@ TQmBytes decodeQ(std::u16string_view payload) {
     if (c == u'_') {
       bytes.push_back(32);
     } else if (c == u'=' && i + 2 < payload.size()) {
-      const int high = hexValue(payload[i + 1]);
-      const int low = hexValue(payload[i + 2]);
+      const int high = common::HexDigitValue(payload[i + 1]);
+      const int low = common::HexDigitValue(payload[i + 2]);
       bytes.push_back(high < 0 || low < 0 ? 32 : static_cast<uint8_t>(high * 16 + low));
       i += 2;
     } else {

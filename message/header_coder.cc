@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "common/text_convert.h"
 
 namespace quillmark::message {
 namespace {
@@ -76,77 +77,14 @@ TQmBytes encodeWith(UConverter* converter, std::u16string_view text) {
 
 // Strict UTF-8: overlong forms, surrogates, values beyond U+10FFFF and cut sequences fail.
 std::optional<std::u16string> decodeUtf8(const TQmBytes& bytes) {
-  std::u16string text(bytes.size(), u'\0');  // never more characters than bytes
-  char16_t* out = text.data();
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    const uint8_t b = bytes[i];
-    if (b < 0x80) {
-      *out++ = static_cast<char16_t>(b);
-      ++i;
-      continue;
-    }
-    size_t extra;
-    uint32_t code;
-    uint32_t minimum;
-    if ((b & 0xE0) == 0xC0) {
-      extra = 1, code = b & 0x1F, minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, code = b & 0x0F, minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, code = b & 0x07, minimum = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + extra >= n) return std::nullopt;  // cut short
-    for (size_t k = 1; k <= extra; ++k) {
-      const uint8_t c = bytes[i + k];
-      if ((c & 0xC0) != 0x80) return std::nullopt;
-      code = (code << 6) | (c & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return std::nullopt;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      *out++ = static_cast<char16_t>(0xD800 + (code >> 10));
-      *out++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    } else {
-      *out++ = static_cast<char16_t>(code);
-    }
-    i += extra + 1;
-  }
-  text.resize(static_cast<size_t>(out - text.data()));
-  return text;
+  return common::TextFromStrictUtf8(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// A lone surrogate becomes U+FFFD.
 TQmBytes encodeUtf8(std::u16string_view text) {
-  TQmBytes bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t code = text[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;
-    }
-    if (code < 0x80) {
-      bytes.push_back(static_cast<uint8_t>(code));
-    } else if (code < 0x800) {
-      bytes.push_back(static_cast<uint8_t>(0xC0 | (code >> 6)));
-      bytes.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-      bytes.push_back(static_cast<uint8_t>(0xE0 | (code >> 12)));
-      bytes.push_back(static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F)));
-      bytes.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
-    } else {
-      bytes.push_back(static_cast<uint8_t>(0xF0 | (code >> 18)));
-      bytes.push_back(static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F)));
-      bytes.push_back(static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F)));
-      bytes.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
-    }
-  }
-  return bytes;
+  const std::string bytes = common::TextToUtf8(text);
+  return TQmBytes(bytes.begin(), bytes.end());
 }
 
 bool isUtf7(std::u16string_view charSet) { return common::SameTextIgnoringCase(charSet, u"UTF-7"); }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/ascii.h"
+
 namespace quillmark::platform {
 
 namespace detail {
@@ -21,9 +23,7 @@ inline bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
       const char16_t y = b[i];
       if ((x | y) >= 0x80) break;  // leave the rest to ICU
       if (x == y) continue;
-      const char16_t lx = (x >= u'A' && x <= u'Z') ? x + 32 : x;
-      const char16_t ly = (y >= u'A' && y <= u'Z') ? y + 32 : y;
-      if (lx != ly) return false;
+      if (common::AsciiLower(x) != common::AsciiLower(y)) return false;
     }
     if (i == n) return true;
   } else {

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/trim.h"
 #include "platform/case_fold.h"
 
 namespace quillmark::platform {
@@ -42,9 +43,7 @@ struct DateForm {
 bool isBlank(char16_t c) { return c <= u' ' || c == 0x00A0 || c == 0x202F; }
 
 std::u16string_view trimBlanks(std::u16string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
+  return common::TrimViewIf(text, isBlank);
 }
 
 // A literal of a pattern without its blanks at either end and without direction marks.
