@@ -4,56 +4,15 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "common/ascii.h"
 #include "common/text.h"
+#include "common/text_scan.h"
 
 namespace quillmark::message {
 namespace {
 
-char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
-
-#if defined(__SSE2__)
-// Index of the first ch in text, or npos; eight characters at a time.
-size_t findChar(std::u16string_view text, char16_t ch) {
-  const size_t n = text.size();
-  const char16_t* p = text.data();
-  const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-  }
-  for (; i < n; ++i)
-    if (p[i] == ch) return i;
-  return std::u16string_view::npos;
-}
-#else
-size_t findChar(std::u16string_view text, char16_t ch) { return text.find(ch); }
-#endif
-
-// Two ASCII texts of one length equal with letter case ignored.
-bool sameAsciiTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  for (size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
-}
-
 bool isContinuation(std::u16string_view line) {
   return !line.empty() && (line[0] == u'\t' || line[0] == u' ');
-}
-
-// Trims in place (every code up to U+0020 at both ends).
-void trimInPlace(std::u16string& text) {
-  size_t last = text.size();
-  while (last > 0 && text[last - 1] <= u' ') --last;
-  text.resize(last);
-  size_t first = 0;
-  while (first < text.size() && text[first] <= u' ') ++first;
-  text.erase(0, first);
 }
 
 void checkIndex(int index, int count) {
@@ -68,7 +27,7 @@ TQmHeaderList::LineInfo TQmHeaderList::makeInfo(std::u16string_view line,
                                                 uint64_t& VNameKey) const {
   LineInfo info{FText.size(), line.size(), -1, isContinuation(line)};
   const size_t at = FMark.empty()       ? std::u16string_view::npos
-                    : FMark.size() == 1 ? findChar(line, FMark[0])
+                    : FMark.size() == 1 ? common::FindChar(line, FMark[0])
                                         : line.find(FMark);
   if (at != std::u16string_view::npos) info.Mark = static_cast<ptrdiff_t>(at);
   VNameKey = nameKey(line.substr(0, at == std::u16string_view::npos ? 0 : at));
@@ -203,7 +162,8 @@ int TQmHeaderList::IndexOfName(std::u16string_view AName) const {
     const auto end = FNameKeys.end();
     for (auto it = std::find(begin, end, key); it != end; it = std::find(it + 1, end, key)) {
       const auto index = static_cast<size_t>(it - begin);
-      if (sameAsciiTextIgnoringCase(nameOf(FLines[index]), AName)) return static_cast<int>(index);
+      if (common::SameAsciiTextIgnoringCase(nameOf(FLines[index]), AName))
+        return static_cast<int>(index);
     }
     return -1;
   }
@@ -234,12 +194,12 @@ std::u16string_view TQmHeaderList::readEntryValue(int& VIndex, std::u16string& A
   std::u16string& value = AScratch;
   value = common::TrimView(rest);  // trimmed at the right too: the next step would do it
   while (VIndex < Count() && FLines[static_cast<size_t>(VIndex)].Continuation) {
-    trimInPlace(value);
+    common::TrimInPlace(value);
     value += u' ';
     value += common::TrimView(text(FLines[static_cast<size_t>(VIndex)]));
     ++VIndex;
   }
-  trimInPlace(value);
+  common::TrimInPlace(value);
   return value;
 }
 

@@ -3,9 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "common/text_scan.h"
 
 namespace quillmark::message {
 namespace {
@@ -58,32 +56,7 @@ void TQm8BitEncoding::GetBytes(std::u16string_view text, TQmBytes& bytes) const 
 
 void TQm8BitEncoding::GetString(const uint8_t* bytes, size_t count, std::u16string& text) const {
   text.resize(count);
-  char16_t* out = text.data();
-#if defined(__SSE2__)
-  // Every header line passes through here: sixteen (or eight) bytes at a time, the last group
-  // overlapping the one before it instead of a byte-by-byte tail.
-  const __m128i zero = _mm_setzero_si128();
-  auto widen16 = [&](size_t i) {
-    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(in, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(in, zero));
-  };
-  auto widen8 = [&](size_t i) {
-    const __m128i in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(in, zero));
-  };
-  if (count >= 16) {
-    for (size_t i = 0; i + 16 < count; i += 16) widen16(i);
-    widen16(count - 16);
-    return;
-  }
-  if (count >= 8) {
-    widen8(0);
-    widen8(count - 8);
-    return;
-  }
-#endif
-  for (size_t i = 0; i < count; ++i) out[i] = bytes[i];
+  common::WidenBytes(bytes, count, text.data());
 }
 
 const TQm8BitEncoding& Shared8BitEncoding() {
