@@ -53,13 +53,12 @@ double OffsetTextToDayFraction(std::u16string_view text);
 
 // Local time minus UTC as a signed fraction of a day, for the moment of the call. Throws
 // EQmFailedToRetreiveTimeZoneInfo when the zone reports failure or an unknown status.
-common::TDateTime LocalUtcOffset(const platform::TimeZone& zone = platform::SystemTimeZone());
+common::TDateTime LocalUtcOffset(const platform::TimeZone& zone);
 
 // The local date-time of an Internet-message date text; 0 when the text cannot be parsed (the
 // zone is then not asked). A zone text that is not understood counts as UTC. Throws
 // EQmFailedToRetreiveTimeZoneInfo as LocalUtcOffset does.
-common::TDateTime InternetDateToLocal(const std::u16string& text,
-                                      const platform::TimeZone& zone = platform::SystemTimeZone());
+common::TDateTime InternetDateToLocal(const std::u16string& text, const platform::TimeZone& zone);
 
 namespace detail {
 // InternetDateToLocal over a view of the text.
