@@ -22,21 +22,21 @@ namespace {
 
 }  // namespace
 
-int WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
-                       const platform::Services& services) {
+void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
+                        const platform::Services& services) {
   int error = 0;
   const std::unique_ptr<platform::WritableFile> file =
       services.Files.OpenExistingForWriting(common::PathToBytes(fileName), false, error);
-  if (!file) return error;
+  if (!file) throwTimeStampFailure(error);
   common::TDateTime local = 0;
-  if (!TryFileDateToDateTime(packed, local)) return EINVAL;
+  if (!TryFileDateToDateTime(packed, local)) throwTimeStampFailure(EINVAL);
   // Local time becomes UTC with the offset in force now, not the one in force on that date.
   const common::TDateTime utc = local - maildate::LocalUtcOffset(services.Zone);
   static const common::TDateTime unixEpoch = common::EncodeDate(1970, 1, 1);
   error = file->SetLastWriteTime(std::llround((utc - unixEpoch) * 86400.0), 0);
+  if (error != 0) throwTimeStampFailure(error);
   // Nothing was written through the descriptor, so closing has nothing to report.
   file->Close();
-  return error;
 }
 
 common::TDateTime StampFile(const std::u16string& fileName, const platform::Services& services,
@@ -55,8 +55,7 @@ common::TDateTime StampFile(const std::u16string& fileName, const platform::Serv
     if (!TryFileDateToDateTime(packed, stamped)) throwTimeStampFailure(EINVAL);
     return stamped;
   }
-  if (const int error = WriteFileTimeStamp(fileName, packed, services))
-    throwTimeStampFailure(error);
+  WriteFileTimeStamp(fileName, packed, services);
   TryFileDateToDateTime(packed, stamped);
   return stamped;
 }

@@ -13,11 +13,13 @@ namespace quillmark::batch {
 
 // Opens the existing file for writing (exclusively), turns the packed local time into UTC with
 // the local zone's offset in force now (not the one in force on that date) and sets it as the
-// last-write time; the access time is left alone. 0, or the errno of the step that failed: a
-// packed value that is no date and time (0 among them) gives EINVAL, after the open. A zone that
-// cannot be read throws EQmFailedToRetreiveTimeZoneInfo.
-int WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
-                       const platform::Services& services);
+// last-write time; the access time is left alone. Every failure throws and leaves the file's
+// time as it was. A step the system refuses throws the time-stamp failure: its message, a line
+// feed and the system's text for the errno (a packed value that is no date and time, 0 among
+// them, is refused as EINVAL, after the open). A zone that cannot be read throws
+// EQmFailedToRetreiveTimeZoneInfo.
+void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
+                        const platform::Services& services);
 
 // Returns the local time the file was stamped with (the packed value, to 2 seconds). With
 // dryRun set everything but the writing is done, and a packed value that would be refused fails

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "common/exceptions.h"
+#include "common/system_error.h"
 #include "common/text_convert.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/temp_tree.h"
 
 namespace quillmark::batch {
 namespace {
 
 using common::TextFromUtf8;
+using testing::FailureOf;
 using testing::TempTree;
 
 // 2011-03-15 10:20:30, packed.
@@ -20,10 +23,17 @@ constexpr int64_t kLocalAsUtc = 1300184430;  // 2011-03-15 10:20:30 UTC
 
 class WriteFileTimeStampTest : public ::testing::Test {
  protected:
-  int write(const std::string& path, FileDate packed, const platform::TimeZone& zone) {
+  void write(const std::string& path, FileDate packed, const platform::TimeZone& zone) {
     const auto locale = platform::MakeIcuDateLocale("en_US");
-    return WriteFileTimeStamp(TextFromUtf8(path), packed,
-                              {platform::SystemFileSystem(), zone, *locale});
+    WriteFileTimeStamp(TextFromUtf8(path), packed, {platform::SystemFileSystem(), zone, *locale});
+  }
+  // The failure a write ends with, as text.
+  std::u16string failureOf(const std::string& path, FileDate packed,
+                           const platform::TimeZone& zone) {
+    return FailureOf<common::Exception>([&] { write(path, packed, zone); });
+  }
+  static std::u16string timeStampFailure(int error) {
+    return u"ファイルのタイムスタンプの変更に失敗しました。\n" + common::SystemErrorText(error);
   }
   TempTree tree;
 };
@@ -50,7 +60,7 @@ TEST_F(WriteFileTimeStampTest, TurnsLocalTimeIntoUtcWithTheOffsetInForceNow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(write(file, kPacked, platform::FixedTimeZone(c.zone)), 0);
+    EXPECT_EQ(failureOf(file, kPacked, platform::FixedTimeZone(c.zone)), u"no failure");
     EXPECT_EQ(TempTree::ModificationTime(file), c.expected);
     EXPECT_EQ(TempTree::AccessTime(file), 1000);
   }
@@ -60,9 +70,9 @@ TEST_F(WriteFileTimeStampTest, OpensFirstThenRefusesImpossibleValues) {
   const std::string file = tree.Write("a.eml", "x");
   TempTree::SetTimes(file, 1000, 2000);
   const platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(0);
-  EXPECT_EQ(write(tree.Path("missing.eml"), 0, zone), ENOENT);
-  EXPECT_EQ(write(file, 0, zone), EINVAL);
-  EXPECT_EQ(write(file, kPacked | 31u, zone), EINVAL);  // second 62
+  EXPECT_EQ(failureOf(tree.Path("missing.eml"), 0, zone), timeStampFailure(ENOENT));
+  EXPECT_EQ(failureOf(file, 0, zone), timeStampFailure(EINVAL));
+  EXPECT_EQ(failureOf(file, kPacked | 31u, zone), timeStampFailure(EINVAL));  // second 62
   EXPECT_EQ(TempTree::ModificationTime(file), 2000);
   EXPECT_EQ(TempTree::ReadAll(file), "x");
 }
