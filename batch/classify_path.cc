@@ -3,9 +3,15 @@
 #include "common/text_convert.h"
 #include "platform/case_fold.h"
 
-#include <utility>
-
 namespace quillmark::batch {
+namespace {
+
+// Upper-casing is letter by letter and keeps the length, so only the extension needs it.
+bool hasMessageExtension(const std::u16string& path) {
+  return platform::UpperCase(PathExtension(path)) == u".EML";
+}
+
+}  // namespace
 
 std::u16string_view PathExtension(std::u16string_view path) {
   const size_t dot = path.rfind(u'.');
@@ -14,27 +20,37 @@ std::u16string_view PathExtension(std::u16string_view path) {
   return path.substr(dot);
 }
 
-void ClassifyPath(std::u16string path, FileList& fileList, FolderList& folderList,
-                  const platform::FileSystem& files) {
-  // One stat that follows links answers both questions: a link to a folder is a folder, and a
-  // link to a regular file is a file. Anything else that exists (a FIFO, socket or device, or a
-  // dangling link) is not a message file: opening one could block the run.
-  const platform::FileStatus status = files.Status(common::PathToBytes(path), true);
+std::optional<SkippedPath> ClassifyPath(const std::u16string& path, FileList& fileList,
+                                        FolderList& folderList, const platform::FileSystem& files) {
+  // One stat that follows links answers both questions for nearly every path: a link to a
+  // folder is a folder, and a link to a regular file is a file.
+  const std::string bytes = common::PathToBytes(path);
+  const platform::FileStatus status = files.Status(bytes, true);
   switch (status.Kind) {
     case platform::FileKind::Directory:
     case platform::FileKind::Unreadable:  // attributes unreadable for another reason than
-                                          // "not found": taken as a folder, its search finds
-                                          // nothing
-      folderList.push_back(std::move(path));
-      return;
+                                          // "not found": taken as a folder, whose search then
+                                          // says why it cannot be listed
+      folderList.push_back(path);
+      return std::nullopt;
     case platform::FileKind::Regular:
-      // Upper-casing is letter by letter and keeps the length, so only the extension needs it.
-      if (platform::UpperCase(PathExtension(path)) == u".EML") fileList.push_back(std::move(path));
-      return;
-    case platform::FileKind::Missing:
+      if (!hasMessageExtension(path)) return SkippedPath{SkipReason::NotAMessageFile};
+      fileList.push_back(path);
+      return std::nullopt;
     case platform::FileKind::Other:
-      return;
+      // A FIFO, socket or device, or a link to one: opening it could block the run.
+      return SkippedPath{SkipReason::NotARegularFile};
+    case platform::FileKind::Missing:
+      break;
   }
+  // Nothing at the end of the links. A symbolic link whose target is missing is still a file of
+  // its own: it joins the list, and loading it fails with a word instead of a silent drop.
+  if (files.Status(bytes, false).Kind == platform::FileKind::Other) {
+    if (!hasMessageExtension(path)) return SkippedPath{SkipReason::NotAMessageFile};
+    fileList.push_back(path);
+    return std::nullopt;
+  }
+  return SkippedPath{SkipReason::NotFound, status.Error};
 }
 
 }  // namespace quillmark::batch

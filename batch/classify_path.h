@@ -1,13 +1,16 @@
-// Sorting one path into the run's file list (an existing message file), its folder list (an
-// existing folder) or neither. Used for the paths the run is given and again for every file a
-// folder search finds, so that each is checked just before it joins the file list.
+// Sorting one path into the run's file list (an existing message file, or a symbolic link named
+// like one), its folder list (an existing folder) or neither. Used for the paths the run is given
+// and again for every file a folder search finds, so that each is checked just before it joins
+// the file list.
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/skipped_path.h"
 #include "platform/file_system.h"
 
 namespace quillmark::batch {
@@ -18,9 +21,8 @@ using FolderList = std::deque<std::u16string>;
 // The text from the last "." of the path to its end, or empty when a "/" comes after that ".".
 std::u16string_view PathExtension(std::u16string_view path);
 
-// Never fails; a path that is neither an existing folder nor an existing message file is
-// dropped without a word.
-void ClassifyPath(std::u16string path, FileList& fileList, FolderList& folderList,
-                  const platform::FileSystem& files);
+// Never fails. Appends the path to one of the lists, or leaves both alone and says why.
+std::optional<SkippedPath> ClassifyPath(const std::u16string& path, FileList& fileList,
+                                        FolderList& folderList, const platform::FileSystem& files);
 
 }  // namespace quillmark::batch

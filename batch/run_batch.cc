@@ -1,5 +1,6 @@
 #include "batch/run_batch.h"
 
+#include <optional>
 #include <utility>
 
 #include "batch/classify_path.h"
@@ -35,6 +36,13 @@ void stampCollectingFailure(const std::u16string& fileName, const RunSettings& s
     frontEnd.ShowWarning(loadFailure ? detail : WarningBoxText(fileName, detail));
 }
 
+void classifyTelling(const std::u16string& path, FileList& fileList, FolderList& folderList,
+                     RunFrontEnd& frontEnd, const platform::Services& services) {
+  if (const std::optional<SkippedPath> skipped =
+          ClassifyPath(path, fileList, folderList, services.Files))
+    frontEnd.PathSkipped(path, *skipped);
+}
+
 }  // namespace
 
 void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
@@ -45,9 +53,9 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
 
   // Phase 1: the given paths, without status, progress or cancellation check.
   while (!targets.empty()) {
-    std::u16string path = std::move(targets.front());
+    const std::u16string path = std::move(targets.front());
     targets.pop_front();
-    ClassifyPath(std::move(path), fileList, folderList, services.Files);
+    classifyTelling(path, fileList, folderList, frontEnd, services);
   }
 
   // Phase 2: every folder is searched; each found path is checked again just before it joins.
@@ -56,14 +64,18 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
     if (frontEnd.CancellationRequested()) return;
     const std::u16string folder = std::move(folderList.front());
     folderList.pop_front();
-    FileList found = SearchFiles(folder, kMessagePattern, true, services.Files);
+    const FileList found =
+        SearchFiles(folder, kMessagePattern, true, services.Files,
+                    [&frontEnd](const std::u16string& unlisted, int error) {
+                      frontEnd.PathSkipped(unlisted, {SkipReason::FolderNotListed, error});
+                    });
     frontEnd.SetProgressPosition(0);
     frontEnd.SetProgressMax(static_cast<int>(found.size()));
     int number = 0;
-    for (std::u16string& path : found) {
+    for (const std::u16string& path : found) {
       if (frontEnd.CancellationRequested()) return;
       frontEnd.SetProgressPosition(++number);
-      ClassifyPath(std::move(path), fileList, folderList, services.Files);
+      classifyTelling(path, fileList, folderList, frontEnd, services);
     }
   }
 

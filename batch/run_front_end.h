@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/skipped_path.h"
 #include "common/date_time.h"
 
 namespace quillmark::batch {
@@ -38,6 +39,14 @@ class RunFrontEnd {
   virtual void FileFailed(const std::u16string& fileName, const std::u16string& detail) {
     (void)fileName;
     (void)detail;
+  }
+
+  // A path the run was given, or met on its walk, that is not stamped: neither a folder nor a
+  // message file, or a folder whose entries cannot be read. Nothing else in the run changes.
+  // Not a hand-over: the window program lets these pass; the console front end names each one.
+  virtual void PathSkipped(const std::u16string& path, const SkippedPath& why) {
+    (void)path;
+    (void)why;
   }
 };
 

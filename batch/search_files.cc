@@ -100,14 +100,18 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 }
 
 FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern,
-                     bool allSubfolders, const platform::FileSystem& files) {
+                     bool allSubfolders, const platform::FileSystem& files,
+                     const FolderNotListed& notListed) {
   const std::string folderBytes = common::PathToBytes(folder);
   checkTopFolder(folder, pattern, files, folderBytes);
   const std::string patternBytes = common::PathToBytes(pattern);
 
   FileList result;
   platform::DirectoryListing top = files.ListDirectory(folderBytes);
-  if (top.Error != 0) return result;
+  if (top.Error != 0) {
+    notListed(folder, top.Error);
+    return result;
+  }
 
   // An explicit stack instead of recursion: folders nested thousands deep must neither
   // overflow the stack nor keep a descriptor open per level (a listing is read whole).
@@ -128,7 +132,10 @@ FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern
     if (!allSubfolders) continue;
     std::string childBytes = frame.PrefixBytes + entry.Name;
     platform::DirectoryListing listing = files.ListDirectory(childBytes);
-    if (listing.Error != 0) continue;
+    if (listing.Error != 0) {
+      notListed(frame.PrefixText + common::TextFromUtf8(entry.Name), listing.Error);
+      continue;
+    }
     // A link back to a folder that is still being walked would make the walk endless.
     bool cycle = false;
     for (const Frame& open : stack)

@@ -2,6 +2,7 @@
 // file system gives the entries; a subfolder's files come at the place where its entry is met.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,12 +18,17 @@ inline constexpr char16_t kMessagePattern[] = u"*.EML";
 // letters a-z and A-Z compared without regard to case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
+// Told of each folder on the walk (the top one included) whose entries cannot be read, with its
+// path as the walk built it and the system's error code. The walk goes on without it.
+using FolderNotListed = std::function<void(const std::u16string& folder, int error)>;
+
 // The paths of all matching files below folder, each the folder path as given joined with the
 // names on the way ("/" is inserted unless the folder path already ends with one). Throws
-// common::Exception for a top folder or pattern that cannot be searched; subfolders that cannot
-// be listed are skipped without a word, and a folder reached again through a link while it is
-// being walked is not entered a second time.
+// common::Exception for a top folder or pattern that cannot be searched; folders that cannot be
+// listed contribute nothing and are passed to notListed, and a folder reached again through a
+// link while it is being walked is not entered a second time.
 FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern,
-                     bool allSubfolders, const platform::FileSystem& files);
+                     bool allSubfolders, const platform::FileSystem& files,
+                     const FolderNotListed& notListed);
 
 }  // namespace quillmark::batch

@@ -22,6 +22,19 @@ namespace {
 
 using common::TextFromUtf8;
 
+// For the searches whose folders can all be listed.
+const FolderNotListed kNoneUnlisted = [](const std::u16string& folder, int error) {
+  ADD_FAILURE() << "not listed: " << common::TextToUtf8(folder) << " (" << error << ")";
+};
+
+// Keeps every folder the search could not list, with its error code.
+struct UnlistedFolders {
+  std::vector<std::pair<std::u16string, int>> Seen;
+  FolderNotListed Handler() {
+    return [this](const std::u16string& folder, int error) { Seen.emplace_back(folder, error); };
+  }
+};
+
 TEST(MatchesPatternTest, StarAndLettersWithoutRegardToCase) {
   struct Case {
     const char* name;
@@ -58,10 +71,10 @@ TEST(SearchFilesTest, WalksInListingOrderWithSubfoldersInPlace) {
   files.Folder("/m/sub", {"deeper/", "s2.eml", "s1.eml"});
   files.Folder("/m/sub/deeper", {"d.Eml"});
   files.Folder("/m/empty", {});
-  EXPECT_EQ(SearchFiles(u"/m", kMessagePattern, true, files),
+  EXPECT_EQ(SearchFiles(u"/m", kMessagePattern, true, files, kNoneUnlisted),
             (FileList{u"/m/z.eml", u"/m/sub/deeper/d.Eml", u"/m/sub/s2.eml", u"/m/sub/s1.eml",
                       u"/m/a.EML", u"/m/b.eml"}));
-  EXPECT_EQ(SearchFiles(u"/m", kMessagePattern, false, files),
+  EXPECT_EQ(SearchFiles(u"/m", kMessagePattern, false, files, kNoneUnlisted),
             (FileList{u"/m/z.eml", u"/m/a.EML", u"/m/b.eml"}));
 }
 
@@ -70,16 +83,24 @@ TEST(SearchFilesTest, KeepsTheFolderPathAsGivenAndDoesNotDoubleTheSlash) {
   files.Folder("/m/", {"a.eml"});
   files.Folder("rel", {"b.eml"});
   files.Folder("/", {"c.eml"});
-  EXPECT_EQ(SearchFiles(u"/m/", kMessagePattern, true, files), FileList{u"/m/a.eml"});
-  EXPECT_EQ(SearchFiles(u"rel", kMessagePattern, true, files), FileList{u"rel/b.eml"});
-  EXPECT_EQ(SearchFiles(u"/", kMessagePattern, true, files), FileList{u"/c.eml"});
+  EXPECT_EQ(SearchFiles(u"/m/", kMessagePattern, true, files, kNoneUnlisted),
+            FileList{u"/m/a.eml"});
+  EXPECT_EQ(SearchFiles(u"rel", kMessagePattern, true, files, kNoneUnlisted),
+            FileList{u"rel/b.eml"});
+  EXPECT_EQ(SearchFiles(u"/", kMessagePattern, true, files, kNoneUnlisted), FileList{u"/c.eml"});
 }
 
-TEST(SearchFilesTest, SkipsSubfoldersThatCannotBeListed) {
+TEST(SearchFilesTest, SkipsFoldersThatCannotBeListedAndSaysWhich) {
   testing::ListingFileSystem files;
-  files.Folder("/m", {"a.eml", "locked/", "b.eml"});
+  files.Folder("/m", {"a.eml", "locked/", "b.eml", "gone/"});
   files.UnlistableFolder("/m/locked");
-  EXPECT_EQ(SearchFiles(u"/m", kMessagePattern, true, files), (FileList{u"/m/a.eml", u"/m/b.eml"}));
+  files.UnlistableFolder("/top", EIO);
+  UnlistedFolders unlisted;
+  EXPECT_EQ(SearchFiles(u"/m", kMessagePattern, true, files, unlisted.Handler()),
+            (FileList{u"/m/a.eml", u"/m/b.eml"}));
+  EXPECT_EQ(SearchFiles(u"/top", kMessagePattern, true, files, unlisted.Handler()), FileList{});
+  using Seen = std::vector<std::pair<std::u16string, int>>;
+  EXPECT_EQ(unlisted.Seen, (Seen{{u"/m/locked", EACCES}, {u"/m/gone", ENOENT}, {u"/top", EIO}}));
 }
 
 TEST(SearchFilesTest, RefusesBadTopFoldersAndPatterns) {
@@ -112,7 +133,7 @@ TEST(SearchFilesTest, RefusesBadTopFoldersAndPatterns) {
     SCOPED_TRACE(common::TextToUtf8(c.folder).substr(0, 40) + " / " +
                  common::TextToUtf8(c.pattern));
     try {
-      SearchFiles(c.folder, c.pattern, true, files);
+      SearchFiles(c.folder, c.pattern, true, files, kNoneUnlisted);
       ADD_FAILURE() << "no failure";
     } catch (const common::Exception& e) {
       EXPECT_EQ(e.Message(), c.message);
@@ -120,7 +141,7 @@ TEST(SearchFilesTest, RefusesBadTopFoldersAndPatterns) {
   }
   // A name of exactly 255 bytes is still allowed (and then missing here).
   try {
-    SearchFiles(u"/m/" + std::u16string(255, u'n'), kMessagePattern, true, files);
+    SearchFiles(u"/m/" + std::u16string(255, u'n'), kMessagePattern, true, files, kNoneUnlisted);
     ADD_FAILURE() << "no failure";
   } catch (const common::Exception& e) {
     EXPECT_EQ(e.Message(), u"指定されたパスが見つかりません");
@@ -131,7 +152,7 @@ TEST(SearchFilesTest, CurrentFolderGoneGivesTheSystemText) {
   testing::RefusingFileSystem files;
   files.CurrentDirectoryError = ENOENT;
   try {
-    SearchFiles(u"relative", kMessagePattern, true, files);
+    SearchFiles(u"relative", kMessagePattern, true, files, kNoneUnlisted);
     ADD_FAILURE() << "no failure";
   } catch (const common::Exception& e) {
     EXPECT_EQ(e.Message(), common::SystemErrorText(ENOENT));
@@ -141,10 +162,12 @@ TEST(SearchFilesTest, CurrentFolderGoneGivesTheSystemText) {
 class SearchFilesOnDiskTest : public ::testing::Test {
  protected:
   FileList search(const std::string& folder) {
-    return SearchFiles(TextFromUtf8(folder), kMessagePattern, true, platform::SystemFileSystem());
+    return SearchFiles(TextFromUtf8(folder), kMessagePattern, true, platform::SystemFileSystem(),
+                       unlisted.Handler());
   }
   std::u16string path(const std::string& relative) { return TextFromUtf8(tree.Path(relative)); }
   testing::TempTree tree;
+  UnlistedFolders unlisted;
 };
 
 TEST_F(SearchFilesOnDiskTest, TakesHiddenFilesAndNonUtf8NamesAndSkipsFolderNamedLikeMessages) {
@@ -156,6 +179,7 @@ TEST_F(SearchFilesOnDiskTest, TakesHiddenFilesAndNonUtf8NamesAndSkipsFolderNamed
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found,
             (FileList{path("m/.hidden.eml"), path("m/box.eml/inner.eml"), path("m/caf\xe9.EML")}));
+  EXPECT_TRUE(unlisted.Seen.empty());
 }
 
 TEST_F(SearchFilesOnDiskTest, DoesNotEnterAFolderThatIsAlreadyBeingWalked) {
@@ -167,6 +191,7 @@ TEST_F(SearchFilesOnDiskTest, DoesNotEnterAFolderThatIsAlreadyBeingWalked) {
   FileList found = search(tree.Path("m"));
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (FileList{path("m/a.eml"), path("m/side/c.eml"), path("m/sub/b.eml")}));
+  EXPECT_TRUE(unlisted.Seen.empty());  // the folder met again is no folder that failed
 }
 
 TEST_F(SearchFilesOnDiskTest, WalksFoldersNestedThousandsDeep) {
@@ -194,6 +219,13 @@ TEST_F(SearchFilesOnDiskTest, WalksFoldersNestedThousandsDeep) {
   EXPECT_EQ(found.size(), reachable);
   EXPECT_GE(found.size(), 10u);
   EXPECT_NE(std::find(found.begin(), found.end(), TextFromUtf8(top + "/d.eml")), found.end());
+  // The first folder too long to list, if any, is named; the walk never reaches those below it.
+  if (top.size() + 2 * static_cast<size_t>(depth) < PATH_MAX) {
+    EXPECT_TRUE(unlisted.Seen.empty());
+  } else {
+    ASSERT_EQ(unlisted.Seen.size(), 1u);
+    EXPECT_EQ(unlisted.Seen[0].second, ENAMETOOLONG);
+  }
 
   const std::string d = top + "/d", t = top + "/t";
   ::unlink((top + "/d.eml").c_str());

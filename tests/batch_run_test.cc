@@ -101,6 +101,36 @@ TEST_F(BatchRunTest, FileListHasNamedFilesFirstThenEachFolderInTurnWithDuplicate
        tree.Path("B"), tree.Path("A/"), named2, tree.Path("loop-a")});
   EXPECT_EQ(frontEnd.Stamped, texts({named2, named1, named2, x, y, tree.Path("A/") + "x.eml"}));
   EXPECT_TRUE(frontEnd.Failed.empty());
+  // What is not stamped is named, in the order it was met, with the reason.
+  using batch::SkipReason;
+  const std::vector<std::pair<std::string, batch::SkippedPath>> skipped = {
+      {tree.Path("missing.eml"), {SkipReason::NotFound, ENOENT}},
+      {tree.Path("B/notes.txt"), {SkipReason::NotAMessageFile}},
+      {tree.Path("B/pipe.eml"), {SkipReason::NotARegularFile}},
+      {tree.Path("loop-a"), {SkipReason::FolderNotListed, ELOOP}},
+  };
+  ASSERT_EQ(frontEnd.Skipped.size(), skipped.size());
+  for (size_t i = 0; i < skipped.size(); ++i) {
+    SCOPED_TRACE(skipped[i].first);
+    EXPECT_EQ(frontEnd.Skipped[i].first, TextFromUtf8(skipped[i].first));
+    EXPECT_EQ(frontEnd.Skipped[i].second.Reason, skipped[i].second.Reason);
+    EXPECT_EQ(frontEnd.Skipped[i].second.Error, skipped[i].second.Error);
+  }
+}
+
+TEST_F(BatchRunTest, LinkWhoseTargetIsMissingFailsToLoadInsteadOfVanishing) {
+  const std::string named = tree.Link(tree.Path("nowhere.eml"), "named.eml");
+  const std::string found = tree.Link(tree.Path("nowhere.eml"), "m/found.eml");
+  run({named, tree.Path("m")});
+  const auto loadFailure = [](const std::string& path) {
+    return std::make_pair(
+        TextFromUtf8(path),
+        u"ファイルの読み込みに失敗しました。\nCannot load message from file " + TextFromUtf8(path));
+  };
+  EXPECT_EQ(frontEnd.Failed, (std::vector{loadFailure(named), loadFailure(found)}));
+  EXPECT_EQ(frontEnd.Warnings, (std::vector{loadFailure(named).second, loadFailure(found).second}));
+  EXPECT_EQ(frontEnd.Report.size(), 12u);
+  EXPECT_TRUE(frontEnd.Skipped.empty());
 }
 
 TEST_F(BatchRunTest, PhasesShowTheirStatusAndProgressWithChecksWhereTheyBelong) {
@@ -110,19 +140,20 @@ TEST_F(BatchRunTest, PhasesShowTheirStatusAndProgressWithChecksWhereTheyBelong) 
   tree.MakeFolder("empty");
   run({tree.Path("nothing"), named, tree.Path("m"), tree.Path("empty")});
   EXPECT_EQ(frontEnd.Events,
-            (std::vector<std::string>{"status フォルダー内のファイルを検索します。", "check",
-                                      "pos 0", "max 1", "check", "pos 1",  // m
-                                      "check", "pos 0", "max 0",           // empty
-                                      "status ファイルの日付を変更します。", "max 2", "check",
-                                      "pos 1", "stamped " + named, "check", "pos 2",
-                                      "stamped " + tree.Path("m/a.eml")}));
+            (std::vector<std::string>{
+                "skipped " + tree.Path("nothing"), "status フォルダー内のファイルを検索します。",
+                "check", "pos 0", "max 1", "check", "pos 1",  // m
+                "check", "pos 0", "max 0",                    // empty
+                "status ファイルの日付を変更します。", "max 2", "check", "pos 1",
+                "stamped " + named, "check", "pos 2", "stamped " + tree.Path("m/a.eml")}));
 }
 
 TEST_F(BatchRunTest, RunWithNothingToDoStillShowsBothPhases) {
   run({tree.Path("nothing"), tree.Path("x.txt")});
-  EXPECT_EQ(frontEnd.Events,
-            (std::vector<std::string>{"status フォルダー内のファイルを検索します。",
-                                      "status ファイルの日付を変更します。", "max 0"}));
+  EXPECT_EQ(frontEnd.Events, (std::vector<std::string>{
+                                 "skipped " + tree.Path("nothing"), "skipped " + tree.Path("x.txt"),
+                                 "status フォルダー内のファイルを検索します。",
+                                 "status ファイルの日付を変更します。", "max 0"}));
 }
 
 TEST_F(BatchRunTest, EachFailureBecomesAnEntryAWarningAndALineOfTheReport) {

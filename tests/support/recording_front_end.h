@@ -42,12 +42,17 @@ class RecordingFrontEnd : public batch::RunFrontEnd {
     Failed.push_back({fileName, detail});
     add("failed " + utf8(fileName));
   }
+  void PathSkipped(const std::u16string& path, const batch::SkippedPath& why) override {
+    Skipped.push_back({path, why});
+    add("skipped " + utf8(path));
+  }
 
   std::vector<std::string> Events;
   std::vector<std::u16string> Warnings;
   std::vector<std::u16string> Report;
   std::vector<std::u16string> Stamped;
   std::vector<std::pair<std::u16string, std::u16string>> Failed;
+  std::vector<std::pair<std::u16string, batch::SkippedPath>> Skipped;
   int Queries = 0;
   // Called after each event is recorded: lets a test change the world in the middle of a run.
   std::function<void(const std::string&)> OnEvent;

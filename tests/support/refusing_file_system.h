@@ -1,6 +1,6 @@
-// The real file system with chosen refusals: opening chosen files for writing fails with a
-// given errno (permission bits do not stop root, who runs CI), and the current folder can be
-// made unknown. Everything else passes through.
+// The real file system with chosen refusals: opening chosen files for writing or reading, or
+// listing chosen folders, fails with a given errno (permission bits do not stop root, who runs
+// CI), and the current folder can be made unknown. Everything else passes through.
 #pragma once
 
 #include <errno.h>
@@ -23,6 +23,9 @@ class RefusingFileSystem : public platform::FileSystem {
   // Paths whose opening for reading fails (after the existence test passed).
   std::set<std::string> RefuseReading;
   int ReadingError = EAGAIN;
+  // Folders (bytes, as the code passes them) whose listing fails.
+  std::set<std::string> RefuseListing;
+  int ListingError = EACCES;
   // When set, every open for writing fails (log files included).
   bool RefuseAllWriting = false;
   // When not 0, the current folder cannot be found.
@@ -32,6 +35,11 @@ class RefusingFileSystem : public platform::FileSystem {
     return FInner.Status(path, followLinks);
   }
   platform::DirectoryListing ListDirectory(const std::string& path) const override {
+    if (RefuseListing.count(path)) {
+      platform::DirectoryListing refused;
+      refused.Error = ListingError;
+      return refused;
+    }
     return FInner.ListDirectory(path);
   }
   std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& path,
