@@ -2,14 +2,13 @@
 
 #include <errno.h>
 
-#include <cmath>
 #include <cstdint>
 
+#include "batch/stamped_moment.h"
 #include "common/exceptions.h"
 #include "common/system_error.h"
 #include "common/text_convert.h"
 #include "maildate/mail_date.h"
-#include "maildate/zone_offset.h"
 #include "message/message.h"
 
 namespace quillmark::batch {
@@ -30,10 +29,7 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
   if (!file) throwTimeStampFailure(error);
   common::TDateTime local = 0;
   if (!TryFileDateToDateTime(packed, local)) throwTimeStampFailure(EINVAL);
-  // Local time becomes UTC with the offset in force now, not the one in force on that date.
-  const common::TDateTime utc = local - maildate::LocalUtcOffset(services.Zone);
-  static const common::TDateTime unixEpoch = common::EncodeDate(1970, 1, 1);
-  error = file->SetLastWriteTime(std::llround((utc - unixEpoch) * 86400.0), 0);
+  error = file->SetLastWriteTime(StampedMoment(local, services.Zone), 0);
   if (error != 0) throwTimeStampFailure(error);
   // Nothing was written through the descriptor, so closing has nothing to report.
   file->Close();

@@ -202,6 +202,15 @@ class SystemZone final : public TimeZone {
     last.Info = last.TzUsable ? readZoneNow(now) : TimeZoneInformation{};
     return last.Info;
   }
+
+  // The C library's own local time for that moment: what ls and every other program show.
+  std::optional<int32_t> UtcOffsetSecondsAt(int64_t unixSeconds) const override {
+    ::tzset();
+    const time_t moment = static_cast<time_t>(unixSeconds);
+    struct tm local = {};
+    if (!::localtime_r(&moment, &local)) return std::nullopt;
+    return static_cast<int32_t>(local.tm_gmtoff);
+  }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace quillmark::platform {
 
@@ -27,6 +28,15 @@ class TimeZone {
   virtual ~TimeZone() = default;
   // Read afresh at every call.
   virtual TimeZoneInformation GetTimeZoneInformation() const = 0;
+
+  // Local time minus UTC, in seconds, in force at the given moment (seconds since 1970 UTC) by
+  // the zone's own rules: for a moment on the other side of a daylight-saving change, the
+  // offset then, not the one now. Empty for a zone that knows only its offset now (the fixed
+  // zones of tests), whose offset then is the one now.
+  virtual std::optional<int32_t> UtcOffsetSecondsAt(int64_t unixSeconds) const {
+    (void)unixSeconds;
+    return std::nullopt;
+  }
 };
 
 // The process's zone, from the TZ variable or the system's /etc/localtime.

@@ -10,34 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_env.h"
+
 namespace quillmark::platform {
 namespace {
 
-// Sets one environment variable for the life of the object and puts the old state back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-    ::tzset();
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() {
-    if (FOld)
-      ::setenv(FName, FOld->c_str(), 1);
-    else
-      ::unsetenv(FName);
-    ::tzset();
-  }
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
+using testing::ScopedEnv;
 
 int32_t totalBias(const TimeZoneInformation& info) {
   switch (info.Status) {
@@ -96,6 +74,26 @@ TEST(SystemTimeZoneTest, SeasonalZoneGivesTheOffsetInForceNow) {
   EXPECT_EQ(info.Bias, 300);
   EXPECT_EQ(info.DaylightBias, -60);
   EXPECT_EQ(totalBias(info), -local.tm_gmtoff / 60);
+}
+
+TEST(SystemTimeZoneTest, OffsetAtAMomentFollowsTheRulesOfThatMoment) {
+  ScopedEnv tz("TZ", "America/New_York");
+  struct Case {
+    int64_t unixSeconds;
+    int32_t offset;
+  };
+  const Case cases[] = {
+      {1563192000, -4 * 3600},  // 2019-07-15 12:00:00 UTC: daylight time
+      {1547553600, -5 * 3600},  // 2019-01-15 12:00:00 UTC: standard time
+      {1552201199, -5 * 3600},  // 2019-03-10 06:59:59 UTC: the last second of standard time
+      {1552201200, -4 * 3600},  // 2019-03-10 07:00:00 UTC: 03:00 daylight time
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unixSeconds);
+    EXPECT_EQ(SystemTimeZone().UtcOffsetSecondsAt(c.unixSeconds), c.offset);
+  }
+  // A fixed zone has no rules of its own: its offset then is the one now.
+  EXPECT_EQ(FixedTimeZone::AtOffset(540).UtcOffsetSecondsAt(1563192000), std::nullopt);
 }
 
 TEST(SystemTimeZoneTest, ZoneInfoFilesAreCheckedForTheirMagic) {
