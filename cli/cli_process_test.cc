@@ -3,12 +3,15 @@
 #include <signal.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/pty_process.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/terminal_checks.h"
 
 namespace quillmark::cli {
 namespace {
 
 using testing::ChildProcess;
+using testing::PtyProcess;
 using testing::TempTree;
 
 std::vector<std::string> command(std::vector<std::string> arguments) {
@@ -32,7 +35,7 @@ TEST(CliProcessTest, ExitStatuses) {
       {{"--bogus", good}, 2},
       {{good}, 0},
       {{"-i", good, bad}, 1},
-      {{tree.Path("missing")}, 0},  // dropped without a word
+      {{tree.Path("missing")}, 1},  // named, and not stamped
       {{"-i", "--error-log", tree.Path("no/such/e.log"), bad}, 3},
   };
   for (const Case& c : cases) {
@@ -75,6 +78,48 @@ TEST_F(CliSignalTest, SecondInterruptEndsAtOnce) {
   child.Signal(SIGINT);
   EXPECT_EQ(child.Wait(), 130);
   EXPECT_EQ(child.Err.find("キャンセルされました。"), std::string::npos);
+}
+
+// At a real terminal (a pseudo-terminal, not a pipe), with a name and a Date that hold escape
+// sequences: one that sets the window's title, one that clears the screen, the 8-bit CSI.
+TEST(CliTerminalTest, NoEscapeSequenceFromANameOrADateReachesTheTerminal) {
+  TempTree tree;
+  const std::string evil =
+      "m/title\x1b]0;owned\x07-clear\x1b[2J\x1b[H-csi\xc2\x9b"
+      "1m";
+  tree.Write(evil + "-good.eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n");
+  tree.Write(evil + "-bad.eml", "Date: Tue\x1b]2;owned\x07\x1b[2J\r\n\r\n");
+  PtyProcess child({QUILLMARK_CLI_PROGRAM, "-v", tree.Path("m")}, {"TERM=xterm", "TZ=UTC"}, 80);
+  EXPECT_EQ(child.Wait(), 1);
+  // Our own progress line is the only thing that may send an escape sequence: erase to the end
+  // of the line.
+  std::string screen = child.Screen;
+  for (size_t at; (at = screen.find("\x1b[K")) != std::string::npos;) screen.erase(at, 3);
+  EXPECT_TRUE(testing::SafeForTerminal(screen, true)) << screen;
+  EXPECT_NE(screen.find("title\\x1b]0;owned\\x07-clear\\x1b[2J\\x1b[H-csi\\u009b1m-good.eml"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Tue\\x1b]2;owned\\x07\\x1b[2J"), std::string::npos) << screen;
+}
+
+// Each drawing of the progress line goes from a carriage return to an erase-to-end-of-line;
+// none may reach the last column, where the terminal would wrap it onto a new line.
+TEST(CliTerminalTest, ProgressLineNeverWrapsOnANarrowTerminal) {
+  TempTree tree;
+  for (int i = 0; i < 300; ++i)
+    tree.Write("m/f" + std::to_string(i) + ".eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n");
+  PtyProcess child({QUILLMARK_CLI_PROGRAM, tree.Path("m")}, {"TERM=xterm"}, 36);
+  EXPECT_EQ(child.Wait(), 0);
+  int drawn = 0;
+  for (size_t end = 0; (end = child.Screen.find("\x1b[K", end)) != std::string::npos; end += 3) {
+    const size_t start = child.Screen.rfind('\r', end);
+    ASSERT_NE(start, std::string::npos);
+    const std::string line = child.Screen.substr(start + 1, end - start - 1);
+    EXPECT_LE(testing::WideTextColumns(line), 35) << line;
+    drawn += line.empty() ? 0 : 1;
+  }
+  EXPECT_GE(drawn, 2);                                    // at least both phases' status lines
+  EXPECT_EQ(child.Screen.find('\n'), std::string::npos);  // nothing but the progress line
 }
 
 }  // namespace

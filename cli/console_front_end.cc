@@ -1,37 +1,53 @@
 #include "cli/console_front_end.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iomanip>
 
-#include "common/text.h"
+#include "cli/console_text.h"
+#include "cli/run_console.h"
+#include "common/system_error.h"
 #include "common/text_convert.h"
 
 namespace quillmark::cli {
+namespace {
 
-std::string FormatLocalTime(common::TDateTime localTime) {
+// As wide as a shown time, so that the names of --dry-run's lines stand in one column.
+constexpr int kTimeColumn = 25;
+
+}  // namespace
+
+std::string FormatShownTime(const batch::ShownTime& shown) {
   common::DateTimeParts p;
-  if (!common::TryDecodeDateTime(localTime, p)) return "(no date)";
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day,
-                p.Hour, p.Minute, p.Second);
+  if (!common::TryDecodeDateTime(shown.Local, p)) return "(no date)";
+  const int offsetMinutes = std::abs(shown.UtcOffsetSeconds) / 60;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d %c%02d%02d", p.Year, p.Month,
+                p.Day, p.Hour, p.Minute, p.Second, shown.UtcOffsetSeconds < 0 ? '-' : '+',
+                offsetMinutes / 60, offsetMinutes % 60);
   return buffer;
-}
-
-std::string TerminalText(const std::u16string& text) {
-  return common::TextToUtf8(common::CrLfToLf(text));
 }
 
 ConsoleFrontEnd::ConsoleFrontEnd(std::ostream& out, std::ostream& err,
                                  const ConsoleSettings& settings,
-                                 const std::atomic<bool>& cancelFlag)
+                                 const std::atomic<bool>& cancelFlag, platform::Terminal& terminal,
+                                 const platform::TimeZone& zone)
     : FOut(out),
       FErr(err),
       FSettings(settings),
       FCancelFlag(cancelFlag),
-      FProgress(err, settings.Progress) {}
+      FZone(zone),
+      FProgress(err, terminal, settings.Progress) {}
 
-void ConsoleFrontEnd::SetStatusText(const std::u16string& text) {
-  FProgress.SetStatus(common::TextToUtf8(text));
+std::string ConsoleFrontEnd::outText(std::u16string_view text, LineBreaks lineBreaks) const {
+  return ConsoleText(text, FSettings.OutIsTerminal, lineBreaks);
 }
+
+std::string ConsoleFrontEnd::errText(std::u16string_view text, LineBreaks lineBreaks) const {
+  return ConsoleText(text, FSettings.ErrIsTerminal, lineBreaks);
+}
+
+void ConsoleFrontEnd::SetStatusText(const std::u16string& text) { FProgress.SetStatus(text); }
 
 void ConsoleFrontEnd::SetProgressMax(int count) { FProgress.SetMax(count); }
 
@@ -40,7 +56,7 @@ void ConsoleFrontEnd::SetProgressPosition(int count) { FProgress.SetPosition(cou
 void ConsoleFrontEnd::ShowWarning(const std::u16string& text) {
   FProgress.Clear();
   FOut << std::flush;  // keeps the order when both streams go to one place
-  std::string shown = TerminalText(text);
+  std::string shown = errText(text, LineBreaks::Keep);
   if (shown.empty() || shown.back() != '\n') shown += '\n';
   FErr << shown << '\n' << std::flush;  // a blank line between one warning and the next
 }
@@ -48,7 +64,7 @@ void ConsoleFrontEnd::ShowWarning(const std::u16string& text) {
 void ConsoleFrontEnd::ShowReport(const std::vector<std::u16string>& lines) {
   FProgress.Clear();
   FOut << std::flush;
-  for (const std::u16string& line : lines) FErr << TerminalText(line) << '\n';
+  for (const std::u16string& line : lines) FErr << errText(line, LineBreaks::Keep) << '\n';
   FErr << std::flush;
 }
 
@@ -60,7 +76,9 @@ bool ConsoleFrontEnd::CancellationRequested() {
 void ConsoleFrontEnd::FileStamped(const std::u16string& fileName, common::TDateTime localTime) {
   if (!FSettings.PrintStamped) return;
   FProgress.Clear();
-  FOut << FormatLocalTime(localTime) << "  " << TerminalText(fileName) << '\n';
+  const batch::ShownTime shown = batch::ShowMoment(batch::StampedMoment(localTime, FZone), FZone);
+  FOut << std::left << std::setw(kTimeColumn) << FormatShownTime(shown) << "  "
+       << outText(fileName, LineBreaks::Escape) << '\n';
   if (FSettings.Progress) FOut << std::flush;  // before the progress line is drawn again
 }
 
@@ -68,11 +86,37 @@ void ConsoleFrontEnd::FileFailed(const std::u16string& fileName, const std::u16s
   ++FFailedCount;
   if (!FSettings.DryRun) return;
   FProgress.Clear();
-  std::string reason = TerminalText(detail);
-  for (char& c : reason)
-    if (c == '\n') c = ' ';
-  FOut << "failed               " << TerminalText(fileName) << ": " << reason << '\n';
+  // The detail's parts are joined by line breaks; here they share one line.
+  std::u16string reason = detail;
+  for (char16_t& c : reason)
+    if (c == u'\n') c = u' ';
+  FOut << std::left << std::setw(kTimeColumn) << "failed"
+       << "  " << outText(fileName, LineBreaks::Escape) << ": "
+       << outText(reason, LineBreaks::Escape) << '\n';
   if (FSettings.Progress) FOut << std::flush;
+}
+
+void ConsoleFrontEnd::PathSkipped(const std::u16string& path, const batch::SkippedPath& why) {
+  ++FSkippedCount;
+  FProgress.Clear();
+  FOut << std::flush;
+  std::u16string reason;
+  switch (why.Reason) {
+    case batch::SkipReason::NotFound:
+    case batch::SkipReason::FolderNotListed:
+      reason = common::SystemErrorText(why.Error);
+      break;
+    case batch::SkipReason::NotAMessageFile:
+      reason = u"not a message file (*.eml)";
+      break;
+    case batch::SkipReason::NotARegularFile:
+      reason = u"not a regular file";
+      break;
+  }
+  const char* verb = why.Reason == batch::SkipReason::FolderNotListed ? "search" : "stamp";
+  FErr << kProgramName << ": cannot " << verb << " '" << errText(path, LineBreaks::Escape)
+       << "': " << errText(reason, LineBreaks::Escape) << '\n'
+       << std::flush;
 }
 
 void ConsoleFrontEnd::Finish() {

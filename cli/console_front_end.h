@@ -1,6 +1,8 @@
 // The console's side of a batch run: the progress line on standard error, each failure's
-// warning on standard error as it happens (unless errors are ignored), the report on standard
-// error at the end, and the per-file lines of --verbose and --dry-run on standard output.
+// warning on standard error as it happens (unless errors are ignored), each path that is not
+// stamped named on standard error, the report on standard error at the end, and the per-file
+// lines of --verbose and --dry-run on standard output. Outside text (names, Date texts) is
+// escaped on a stream that goes to a terminal and exact on any other.
 #pragma once
 
 #include <atomic>
@@ -9,20 +11,28 @@
 #include <vector>
 
 #include "batch/run_front_end.h"
+#include "batch/stamped_moment.h"
+#include "cli/console_text.h"
 #include "cli/progress_line.h"
+#include "platform/terminal.h"
+#include "platform/time_zone.h"
 
 namespace quillmark::cli {
 
 struct ConsoleSettings {
-  bool Progress = false;      // stderr is a terminal, TERM is not dumb, and not --quiet
+  bool Progress = false;      // stderr can redraw a line, and not --quiet
   bool PrintStamped = false;  // --verbose without --quiet, or --dry-run
   bool DryRun = false;
+  bool OutIsTerminal = false;  // escape outside text on stdout
+  bool ErrIsTerminal = false;  // escape outside text on stderr
 };
 
 class ConsoleFrontEnd : public batch::RunFrontEnd {
  public:
+  // terminal: for the progress line's width; zone: the run's, to show each stamped time in.
   ConsoleFrontEnd(std::ostream& out, std::ostream& err, const ConsoleSettings& settings,
-                  const std::atomic<bool>& cancelFlag);
+                  const std::atomic<bool>& cancelFlag, platform::Terminal& terminal,
+                  const platform::TimeZone& zone);
 
   void SetStatusText(const std::u16string& text) override;
   void SetProgressMax(int count) override;
@@ -32,30 +42,33 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   bool CancellationRequested() override;
   void FileStamped(const std::u16string& fileName, common::TDateTime localTime) override;
   void FileFailed(const std::u16string& fileName, const std::u16string& detail) override;
+  void PathSkipped(const std::u16string& path, const batch::SkippedPath& why) override;
 
   // Takes the progress line away; call before anything else is written at the end.
   void Finish();
 
   int FailedCount() const { return FFailedCount; }
-
+  int SkippedCount() const { return FSkippedCount; }
   // Whether the run was told to stop. A signal that comes after the run's last look at the
   // flag (while the report or the log is written) does not make a finished run a cancelled one.
   bool Cancelled() const { return FCancelled; }
 
  private:
+  std::string outText(std::u16string_view text, LineBreaks lineBreaks) const;
+  std::string errText(std::u16string_view text, LineBreaks lineBreaks) const;
+
   std::ostream& FOut;
   std::ostream& FErr;
   ConsoleSettings FSettings;
   const std::atomic<bool>& FCancelFlag;
+  const platform::TimeZone& FZone;
   ProgressLine FProgress;
   int FFailedCount = 0;
+  int FSkippedCount = 0;
   bool FCancelled = false;
 };
 
-// "2011-03-15 10:20:30".
-std::string FormatLocalTime(common::TDateTime localTime);
-
-// A text for the terminal: UTF-8 (names that are not show U+FFFD), CR LF as LF.
-std::string TerminalText(const std::u16string& text);
+// "2019-07-15 08:00:00 -0400": the local date-time of the moment and the offset then.
+std::string FormatShownTime(const batch::ShownTime& shown);
 
 }  // namespace quillmark::cli

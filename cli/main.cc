@@ -1,30 +1,24 @@
 // quillmark-cli: stamps the message files named on the command line, or found in the named
 // folders, from a terminal or a script.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/cancel_signal.h"
-#include "cli/console_front_end.h"
+#include "cli/console_text.h"
 #include "cli/run_console.h"
 #include "common/exceptions.h"
 #include "platform/services.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace quillmark;
   std::ios::sync_with_stdio(false);
   cli::InstallCancelHandlers();
-  const char* term = std::getenv("TERM");
-  const bool progressTerminal =
-      ::isatty(STDERR_FILENO) && !(term && std::strcmp(term, "dumb") == 0);
   try {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const int status = cli::RunConsole(arguments, std::cout, std::cerr, progressTerminal,
+    const int status = cli::RunConsole(arguments, std::cout, std::cerr, platform::SystemTerminal(),
                                        cli::CancelFlag(), platform::SystemServices());
     // Standard output that could not be written (a full disk, a closed descriptor) ends the
     // program with a word on standard error rather than silently. The system's reason is gone
@@ -36,7 +30,10 @@ int main(int argc, char** argv) {
     }
     return status;
   } catch (const std::exception& e) {
-    std::cerr << cli::kProgramName << ": " << cli::TerminalText(common::ExceptionText(e)) << '\n';
+    const bool terminal = platform::SystemTerminal().IsTerminal(platform::ConsoleStream::Error);
+    std::cerr << cli::kProgramName << ": "
+              << cli::ConsoleText(common::ExceptionText(e), terminal, cli::LineBreaks::Keep)
+              << '\n';
     return cli::kExitUnexpected;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "batch/run_batch.h"
 #include "cli/console_front_end.h"
+#include "cli/console_text.h"
 #include "cli/options.h"
 #include "common/exceptions.h"
 #include "common/text_convert.h"
@@ -12,14 +13,19 @@
 namespace quillmark::cli {
 
 int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-               bool progressTerminal, const std::atomic<bool>& cancelFlag,
+               platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
                const platform::Services& services) {
+  const bool errIsTerminal = terminal.IsTerminal(platform::ConsoleStream::Error);
+  // A complaint or a failure text may quote an argument or a path.
+  const auto complain = [&](std::u16string_view message) {
+    err << kProgramName << ": " << ConsoleText(message, errIsTerminal, LineBreaks::Keep) << '\n';
+  };
   Options options;
   try {
     options = ParseOptions(arguments);
   } catch (const UsageError& e) {
-    err << kProgramName << ": " << e.what() << "\nTry '" << kProgramName
-        << " --help' for more information.\n";
+    complain(common::TextFromUtf8(e.what()));
+    err << "Try '" << kProgramName << " --help' for more information.\n";
     return kExitUsage;
   }
   if (options.Help) {
@@ -37,25 +43,28 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   settings.DryRun = options.DryRun;
 
   ConsoleSettings console;
-  console.Progress = progressTerminal && !options.Quiet;
+  console.Progress = terminal.CanRedrawLine(platform::ConsoleStream::Error) && !options.Quiet;
   console.PrintStamped = options.DryRun || (options.Verbose && !options.Quiet);
   console.DryRun = options.DryRun;
-  ConsoleFrontEnd frontEnd(out, err, console, cancelFlag);
+  console.OutIsTerminal = terminal.IsTerminal(platform::ConsoleStream::Output);
+  console.ErrIsTerminal = errIsTerminal;
+  ConsoleFrontEnd frontEnd(out, err, console, cancelFlag, terminal, services.Zone);
 
   std::deque<std::u16string> targets(options.Paths.begin(), options.Paths.end());
   try {
     batch::RunBatch(targets, settings, frontEnd, services);
   } catch (const std::exception& e) {
     frontEnd.Finish();
-    err << kProgramName << ": " << TerminalText(common::ExceptionText(e)) << '\n';
+    complain(common::ExceptionText(e));
     return kExitUnexpected;
   }
   frontEnd.Finish();
   if (frontEnd.Cancelled()) {
-    err << kProgramName << ": " << TerminalText(u"キャンセルされました。") << '\n';
+    complain(u"キャンセルされました。");
     return kExitCancelled;
   }
-  return frontEnd.FailedCount() > 0 ? kExitSomeFailed : kExitStamped;
+  // A path that was named but not stamped is a failure too, though not one of the report's.
+  return frontEnd.FailedCount() + frontEnd.SkippedCount() > 0 ? kExitSomeFailed : kExitStamped;
 }
 
 }  // namespace quillmark::cli

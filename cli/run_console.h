@@ -1,5 +1,5 @@
-// quillmark-cli from its arguments to its exit status, with the streams, the terminal test, the
-// cancellation flag and the services handed in, so that it runs the same in tests.
+// quillmark-cli from its arguments to its exit status, with the streams, the terminal they go
+// to, the cancellation flag and the services handed in, so that it runs the same in tests.
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "platform/terminal.h"
 
 namespace quillmark::cli {
 
@@ -21,9 +22,9 @@ enum ExitStatus : int {
 
 inline constexpr char kProgramName[] = "quillmark-cli";
 
-// progressTerminal: standard error is a terminal and TERM is not "dumb".
+// terminal: where out and err go (a terminal gets outside text escaped and the progress line).
 int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-               bool progressTerminal, const std::atomic<bool>& cancelFlag,
+               platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
                const platform::Services& services);
 
 }  // namespace quillmark::cli

@@ -4,11 +4,17 @@
 
 #include <sstream>
 
+#include "platform/time_zone.h"
+#include "tests/support/fake_terminal.h"
+#include "tests/support/refusing_file_system.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/terminal_checks.h"
 
 namespace quillmark::cli {
 namespace {
 
+using testing::FakeTerminal;
 using testing::TempTree;
 
 constexpr char kGood[] = "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\nSubject: x\r\n\r\nbody\r\n";
@@ -16,7 +22,7 @@ constexpr char kNoDate[] = "Subject: no date\r\n\r\nbody\r\n";
 
 class RunConsoleTest : public ::testing::Test {
  protected:
-  int run(const std::vector<std::string>& arguments, bool terminal = false) {
+  int run(const std::vector<std::string>& arguments) {
     out.str("");
     err.str("");
     return RunConsole(arguments, out, err, terminal, cancel, services);
@@ -25,9 +31,11 @@ class RunConsoleTest : public ::testing::Test {
   TempTree tree;
   std::ostringstream out, err;
   std::atomic<bool> cancel{false};
+  FakeTerminal terminal;  // pipes, unless a test says otherwise
+  testing::RefusingFileSystem files;
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
   std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("en_US");
-  platform::Services services{platform::SystemFileSystem(), zone, *locale};
+  platform::Services services{files, zone, *locale};
 };
 
 TEST_F(RunConsoleTest, StampsQuietlyAndSaysNothingOnSuccess) {
@@ -41,7 +49,7 @@ TEST_F(RunConsoleTest, StampsQuietlyAndSaysNothingOnSuccess) {
 TEST_F(RunConsoleTest, VerbosePrintsEachStampedFileUnlessQuiet) {
   const std::string a = tree.Write("a.eml", kGood);
   EXPECT_EQ(run({"-v", a}), kExitStamped);
-  EXPECT_EQ(out.str(), "2011-03-15 10:20:30  " + a + "\n");
+  EXPECT_EQ(out.str(), "2011-03-15 10:20:30 +0900  " + a + "\n");
   EXPECT_EQ(run({"-v", "-q", a}), kExitStamped);
   EXPECT_EQ(out.str(), "");
 }
@@ -83,8 +91,8 @@ TEST_F(RunConsoleTest, DryRunChangesNothingAndWritesNoLog) {
   const auto before = tree.Snapshot();
   const std::string log = tree.Path("e.log");
   EXPECT_EQ(run({"-n", "-q", "-i", "--error-log", log, good, bad}), kExitSomeFailed);
-  EXPECT_EQ(out.str(), "2011-03-15 10:20:30  " + good + "\nfailed               " + bad +
-                           ": ''は日付または時刻ではありません。\n");
+  EXPECT_EQ(out.str(), "2011-03-15 10:20:30 +0900  " + good + "\nfailed" + std::string(21, ' ') +
+                           bad + ": ''は日付または時刻ではありません。\n");
   EXPECT_EQ(TempTree::ModificationTime(good), 2000);
   EXPECT_EQ(TempTree::ModificationTime(log), -1);
   EXPECT_EQ(tree.Snapshot(), before);
@@ -142,7 +150,7 @@ TEST_F(RunConsoleTest, InterruptAfterTheLastFileLeavesAFinishedRun) {
   RaisingOnWrite raising(cancel);
   std::ostream lateErr(&raising);
   EXPECT_EQ(
-      RunConsole({"-i", "--error-log", log, tree.Root()}, out, lateErr, false, cancel, services),
+      RunConsole({"-i", "--error-log", log, tree.Root()}, out, lateErr, terminal, cancel, services),
       kExitSomeFailed);
   EXPECT_TRUE(cancel);
   EXPECT_EQ(raising.str().find("キャンセル"), std::string::npos) << raising.str();
@@ -151,13 +159,120 @@ TEST_F(RunConsoleTest, InterruptAfterTheLastFileLeavesAFinishedRun) {
 
 TEST_F(RunConsoleTest, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
   tree.Write("a.eml", kGood);
-  EXPECT_EQ(run({tree.Root()}, true), kExitStamped);
+  terminal = FakeTerminal(true, 80);
+  EXPECT_EQ(run({tree.Root()}), kExitStamped);
   const std::string shown = err.str();
   EXPECT_EQ(shown.rfind("\rフォルダー内のファイルを検索します。", 0), 0u) << shown;
   EXPECT_NE(shown.find("\rファイルの日付を変更します。"), std::string::npos);
   EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");
-  EXPECT_EQ(run({"-q", tree.Root()}, true), kExitStamped);
+  EXPECT_EQ(run({"-q", tree.Root()}), kExitStamped);
   EXPECT_EQ(err.str(), "");
+  terminal.Dumb = true;  // a terminal that cannot redraw a line gets no progress
+  EXPECT_EQ(run({tree.Root()}), kExitStamped);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(RunConsoleTest, NamesEachPathItDoesNotStampAndEndsWithStatusOne) {
+  const std::string good = tree.Write("good.eml", kGood);
+  tree.Write("notes.txt", "x");
+  tree.Fifo("pipe.eml");
+  tree.Write("locked/x.eml", kGood);
+  tree.Write("m/locked/y.eml", kGood);
+  tree.Write("m/z.eml", kGood);
+  files.RefuseListing = {tree.Path("locked"), tree.Path("m/locked")};
+  struct Case {
+    std::string path;
+    std::string line;
+  };
+  const Case cases[] = {
+      {tree.Path("missing.eml"), "quillmark-cli: cannot stamp '" + tree.Path("missing.eml") +
+                                     "': No such file or directory\n"},
+      {tree.Path("notes.txt"), "quillmark-cli: cannot stamp '" + tree.Path("notes.txt") +
+                                   "': not a message file (*.eml)\n"},
+      {tree.Path("pipe.eml"),
+       "quillmark-cli: cannot stamp '" + tree.Path("pipe.eml") + "': not a regular file\n"},
+      {tree.Path("locked"),
+       "quillmark-cli: cannot search '" + tree.Path("locked") + "': Permission denied\n"},
+      // Met on the walk of a named folder whose other files are stamped.
+      {tree.Path("m"),
+       "quillmark-cli: cannot search '" + tree.Path("m/locked") + "': Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TempTree::SetTimes(good, 1000, 1000);
+    EXPECT_EQ(run({good, c.path}), kExitSomeFailed);
+    EXPECT_EQ(err.str(), c.line);
+    EXPECT_EQ(TempTree::ModificationTime(good), 1300152030);  // the rest of the run goes on
+  }
+  EXPECT_EQ(TempTree::ModificationTime(tree.Path("m/z.eml")), 1300152030);
+}
+
+TEST_F(RunConsoleTest, LinkWhoseTargetIsMissingFailsToLoad) {
+  const std::string link = tree.Link(tree.Path("gone.eml"), "link.eml");
+  EXPECT_EQ(run({link}), kExitSomeFailed);
+  const std::string detail =
+      "ファイルの読み込みに失敗しました。\nCannot load message from file " + link + "\n";
+  EXPECT_EQ(err.str().rfind(detail + "\n", 0), 0u) << err.str();  // the warning, first
+  EXPECT_NE(err.str().find("[ファイル名]\n" + link + "\n[エラーの詳細]\n" + detail),
+            std::string::npos);
+}
+
+// Names and Date texts from other people's files with escape sequences: one that sets the
+// terminal's title (OSC ... BEL), one that clears the screen and moves the cursor (CSI), the
+// 8-bit CSI (U+009B) and a byte that is no UTF-8.
+TEST_F(RunConsoleTest, OutsideTextIsEscapedOnATerminalAndExactElsewhere) {
+  const std::string evil =
+      "evil\x1b]0;owned\x07\xc2\x9b"
+      "2J\xe9";
+  const std::string good = tree.Write(evil + "-good.eml", kGood);
+  const std::string bad =
+      tree.Write(evil + "-bad.eml", "Date: Mon\x1b[2J\x1b[1;1Hgone\r\n\r\nbody\r\n");
+  const std::string shownEvil = "evil\\x1b]0;owned\\x07\\u009b2J\\xe9";
+  const std::string shownDate = "Mon\\x1b[2J\\x1b[1;1Hgone";
+
+  terminal = FakeTerminal(true, 80);
+  terminal.Dumb = true;  // no progress line: its own escape sequences are not under test here
+  EXPECT_EQ(run({"-v", good, bad, tree.Path(evil + "-missing.eml")}), kExitSomeFailed);
+  EXPECT_TRUE(testing::SafeForTerminal(out.str())) << out.str();
+  EXPECT_TRUE(testing::SafeForTerminal(err.str())) << err.str();
+  EXPECT_NE(out.str().find(shownEvil + "-good.eml\n"), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find(shownEvil + "-bad.eml\n"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find(shownDate), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("cannot stamp '" + tree.Root() + "/" + shownEvil + "-missing.eml'"),
+            std::string::npos);
+
+  terminal = FakeTerminal(false, 0);
+  EXPECT_EQ(run({"-v", good, bad}), kExitSomeFailed);
+  EXPECT_NE(out.str().find("  " + good + "\n"), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find(bad + "\n"), std::string::npos);
+  EXPECT_NE(err.str().find("Mon\x1b[2J\x1b[1;1Hgone"), std::string::npos);
+}
+
+TEST_F(RunConsoleTest, UsageComplaintQuotesTheArgumentEscapedOnATerminal) {
+  terminal = FakeTerminal(true, 80);
+  EXPECT_EQ(run({"--\x1b]0;x\x07", "a.eml"}), kExitUsage);
+  EXPECT_EQ(err.str().rfind("quillmark-cli: unrecognized option '--\\x1b]0;x\\x07'\n", 0), 0u)
+      << err.str();
+}
+
+// The time a file carries, shown as ls shows it: the offset of that date, not of today, on
+// either side of a daylight-saving change.
+TEST_F(RunConsoleTest, VerboseShowsTheStampAsTheSystemShowsItAcrossDaylightSaving) {
+  testing::ScopedEnv tz("TZ", "America/New_York");
+  const std::string july = tree.Write("july.eml", "Date: Mon, 15 Jul 2019 12:00:00 +0000\r\n\r\n");
+  const std::string january =
+      tree.Write("january.eml", "Date: Tue, 15 Jan 2019 12:00:00 +0000\r\n\r\n");
+  const platform::Services system{files, platform::SystemTimeZone(), *locale};
+  for (const char* option : {"-v", "-n"}) {
+    SCOPED_TRACE(option);
+    out.str("");
+    EXPECT_EQ(RunConsole({option, july, january}, out, err, terminal, cancel, system),
+              kExitStamped);
+    EXPECT_EQ(out.str(), "2019-07-15 08:00:00 -0400  " + july + "\n" +
+                             "2019-01-15 07:00:00 -0500  " + january + "\n");
+  }
+  EXPECT_EQ(TempTree::ModificationTime(july), 1563192000);
+  EXPECT_EQ(TempTree::ModificationTime(january), 1547553600);
 }
 
 }  // namespace

@@ -128,17 +128,18 @@ TEST(CliFaultTest, StandardOutputThatCannotBeWrittenEndsWithAMessage) {
   EXPECT_EQ(TempTree::ModificationTime(a), kStamped);
 }
 
-TEST(CliFaultTest, FifosNamedLikeMessagesAreDroppedWithoutWaiting) {
+TEST(CliFaultTest, FifosNamedLikeMessagesAreLeftOutWithoutWaitingAndNamed) {
   TempTree tree;
   const std::string fifo = tree.Fifo("named.eml");
-  tree.Fifo("m/inside.eml");
+  const std::string inside = tree.Fifo("m/inside.eml");
   const std::string a = write(tree, "m/a.eml", kMessage);
   const auto before = tree.Snapshot();
   const Outcome outcome = runCli({"-v", fifo, tree.Path("m")}, std::chrono::seconds(10));
   EXPECT_FALSE(outcome.Hung);
-  EXPECT_EQ(outcome.Status, 0) << outcome.Err;
-  EXPECT_EQ(outcome.Out, "2011-03-15 01:20:30  " + a + "\n");
-  EXPECT_EQ(outcome.Err, "");
+  EXPECT_EQ(outcome.Status, 1) << outcome.Err;
+  EXPECT_EQ(outcome.Out, "2011-03-15 01:20:30 +0000  " + a + "\n");
+  EXPECT_EQ(outcome.Err, "quillmark-cli: cannot stamp '" + fifo + "': not a regular file\n" +
+                             "quillmark-cli: cannot stamp '" + inside + "': not a regular file\n");
   EXPECT_EQ(TempTree::ModificationTime(a), kStamped);
   EXPECT_EQ(tree.Snapshot(), before);
 }

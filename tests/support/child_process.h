@@ -19,6 +19,33 @@ extern char** environ;
 
 namespace quillmark::testing {
 
+// The argument and environment arrays posix_spawn takes, with the strings they point into.
+// environment: extra "NAME=value" entries on top of ours.
+class SpawnArguments {
+ public:
+  SpawnArguments(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment)
+      : FArguments(arguments) {
+    for (std::string& a : FArguments) FArgv.push_back(a.data());
+    FArgv.push_back(nullptr);
+    for (char** e = environ; *e; ++e) FEnvironment.push_back(*e);
+    FEnvironment.insert(FEnvironment.end(), environment.begin(), environment.end());
+    for (std::string& e : FEnvironment) FEnvp.push_back(e.data());
+    FEnvp.push_back(nullptr);
+  }
+  SpawnArguments(const SpawnArguments&) = delete;
+  SpawnArguments& operator=(const SpawnArguments&) = delete;
+  const char* Program() const { return FArgv[0]; }
+  char* const* Argv() const { return FArgv.data(); }
+  char* const* Envp() const { return FEnvp.data(); }
+
+ private:
+  std::vector<std::string> FArguments;
+  std::vector<std::string> FEnvironment;
+  std::vector<char*> FArgv;
+  std::vector<char*> FEnvp;
+};
+
 class ChildProcess {
  public:
   // arguments[0] is the program. environment: extra "NAME=value" entries on top of ours.
@@ -34,16 +61,9 @@ class ChildProcess {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.push_back(*e);
-    for (const std::string& e : environment) envStrings.push_back(e);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const int rc = ::posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    SpawnArguments spawn(arguments, environment);
+    const int rc =
+        ::posix_spawn(&FPid, spawn.Program(), &actions, nullptr, spawn.Argv(), spawn.Envp());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
