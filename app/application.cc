@@ -12,8 +12,8 @@ QuillmarkApplication::QuillmarkApplication(int& argc, char** argv)
   setApplicationName(QStringLiteral("quillmark"));
   setApplicationDisplayName(QStringLiteral("Quillmark"));
   setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
-  // Ties the window to quillmark.desktop (its icon and name in the task bar).
-  setDesktopFileName(QStringLiteral("quillmark"));
+  // Ties the window to org.quillmark.quillmark.desktop (its icon and name in the task bar).
+  setDesktopFileName(QStringLiteral("org.quillmark.quillmark"));
 }
 
 bool QuillmarkApplication::notify(QObject* receiver, QEvent* event) {
