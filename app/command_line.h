@@ -1,7 +1,7 @@
 // The program's arguments and the two switch look-ups the window's start-up uses.
 //
-// The arguments are those after the program path, as the shell split them and after the window
-// toolkit has taken out its own options. The look-ups keep their historical rules exactly,
+// The arguments are those after the program path, every one of them as the shell split it (the
+// window toolkit is given none of them). The look-ups keep their historical rules exactly,
 // quirks included: FindSwitch compares by the locale's case-insensitive comparison, while
 // FindSwitchValue folds only the letters A-Z, and a next argument that begins with "-" or "/"
 // never counts as a value (so "/errorlog /var/log/x" names no log on Linux; "/errorlog:/var/log/x"

@@ -1,410 +1,486 @@
-// The main window with run bodies the test controls: start state, places and resizing, tab
-// order and accessible names, the states of a run, drops (taken, ignored during a run, failing),
-// cancelling with the button, Esc or by closing the window, and the check box during a run.
-#include <QAccessible>
-#include <QCheckBox>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
-#include <atomic>
-#include <chrono>
-#include <mutex>
-#include <thread>
-
+// The window's logic on a fake view, the test's thread as the user-interface thread: the command
+// line at the first idle moment, drops (taken, refused during a run or an intake, failing), the
+// states of the controls through a run, the hand-overs, cancelling by button and Esc, the check
+// box during a run, a command-line run quitting at its end, and closing the window during a
+// run, its begin step, a warning box or an intake.
 #include "app/form_main.h"
-#include "app/test_support.h"
-#include "app/worker_thread.h"
 
-using namespace quillmark::app;
-using quillmark::app::testing::RecordingBoxes;
-using quillmark::batch::RunFrontEnd;
-using quillmark::batch::RunSettings;
+#include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "app/fake_window.h"
+#include "common/text_convert.h"
+
+namespace quillmark::app {
 namespace {
 
-// A run body the test holds open: it records what it was given and then does what the test
-// asks, on the worker, until released or cancelled.
-struct HeldRun {
-  std::mutex Lock;
-  int Count = 0;
-  QStringList Targets;
-  bool IgnoreErrorsAtStart = false;
-  bool IgnoreErrorsAtEnd = false;
-  std::atomic<bool> Inside{false};
-  std::atomic<bool> Released{false};
-  std::atomic<bool> SawCancel{false};
-  std::function<void(RunFrontEnd&)> Work;  // on the worker, before waiting
-
-  RunBody Body() {
-    return [this](std::deque<std::u16string>& targets, const RunSettings& settings,
-                  RunFrontEnd& frontEnd, const quillmark::platform::Services&) {
-      {
-        std::lock_guard<std::mutex> hold(Lock);
-        ++Count;
-        Targets.clear();
-        for (const auto& target : targets) Targets.append(QString::fromStdU16String(target));
-        IgnoreErrorsAtStart = settings.IgnoreErrors;
-      }
-      if (Work) Work(frontEnd);
-      Inside = true;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!Released && std::chrono::steady_clock::now() < until) {
-        if (frontEnd.CancellationRequested()) {
-          SawCancel = true;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      targets.clear();
-      IgnoreErrorsAtEnd = settings.IgnoreErrors;
-      Inside = false;
-    };
-  }
-};
+using testing::FakeDrop;
+using testing::FakeQueue;
+using testing::FakeView;
+using testing::HeldRun;
+using testing::RecordingBoxes;
+using Texts = std::vector<std::u16string>;
+using FormState = TFormMain::FormState;
 
 struct Window {
+  FakeQueue Queue;
+  FakeView View{Queue};
   RecordingBoxes Boxes;
   HeldRun Run;
-  std::unique_ptr<TFormMain> Form;
+  TFormMain Form;
 
-  explicit Window(ProgramArguments arguments = {}) {
-    FormMainEnvironment environment;
-    environment.Arguments = std::move(arguments);
-    environment.Boxes = &Boxes;
-    environment.Run = Run.Body();
-    Form = std::make_unique<TFormMain>(std::move(environment));
-    Form->show();
+  explicit Window(ProgramArguments arguments = {})
+      : Form(View, Queue, Boxes, {std::move(arguments), platform::SystemServices(), Run.Body()}) {}
+
+  // The first idle moment has come and gone; a command-line run has ended.
+  void Started() {
+    Form.FirstIdle();
+    if (Form.ThreadDrop.Active()) Run.Released = true;
+    ASSERT_TRUE(RunEnded());
+  }
+  bool RunEnded() {
+    return Queue.RunUntil([&] { return !Form.ThreadDrop.Active(); });
+  }
+  bool Inside() {
+    return Queue.RunUntil([&] { return Run.Inside.load(); });
+  }
+  void Drop(Texts names) {
+    FakeDrop drop(std::move(names));
+    Form.HandleDropFiles(drop);
+    EXPECT_EQ(drop.Releases, 1);
   }
 };
 
-bool showsOnlyTheInstructions(const TFormMain& form) {
-  return form.Panel1->isVisible() && !form.PanelStatus->isVisible() &&
-         !form.MemoErrors->isVisible() && form.acceptDrops();
+TEST(FormMainTest, StartsWithDropsTakenAndFirstIdleToCome) {
+  Window window;
+  EXPECT_EQ(window.Form.State(), FormState::Starting);
+  EXPECT_FALSE(window.Form.FirstIdleDone());
+  EXPECT_TRUE(window.Form.DropsAccepted());
+  EXPECT_TRUE(window.View.ShowsOnlyTheInstructions());
+  EXPECT_FALSE(window.Form.ThreadDrop.Active());
 }
 
-QRect placeOf(const QWidget* widget) { return widget->geometry(); }
+// FirstIdle over whole command lines: the argument table of the window's start-up.
+TEST(FormMainTest, FirstIdleReadsTheCommandLineOnce) {
+  struct Case {
+    const char* Label;
+    ProgramArguments Arguments;
+    bool Checked;
+    Texts Targets;  // none: no run
+    std::u16string ErrorLog;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, {}, u""},
+      {"/i alone: no run", {u"/i"}, true, {}, u""},
+      {"/I is also a target", {u"/I"}, true, {u"/I"}, u""},
+      {"-i is a target", {u"-i"}, false, {u"-i"}, u""},
+      {"the toolkit's options are targets",
+       {u"-style", u"good.eml", u"-reverse"},
+       false,
+       {u"-style", u"good.eml", u"-reverse"},
+       u""},
+      {"log in the next argument, also a target",
+       {u"/errorlog", u"C:\\logs\\e.txt"},
+       false,
+       {u"C:\\logs\\e.txt"},
+       u"C:\\logs\\e.txt"},
+      {"log appended with colon", {u"/errorlog:C:\\logs\\e.txt", u"m"}, false, {u"m"},
+       u"C:\\logs\\e.txt"},
+      {"log glued", {u"/errorlogC:\\x.txt", u"m"}, false, {u"m"}, u"C:\\x.txt"},
+      {"log with equals sign", {u"/errorlog=x", u"m"}, false, {u"m"}, u"=x"},
+      {"-errorlog and its value are targets", {u"-errorlog", u"p"}, false, {u"-errorlog", u"p"},
+       u"p"},
+      {"/ERRORLOG is a target, its value the log", {u"/ERRORLOG", u"p"}, false,
+       {u"/ERRORLOG", u"p"}, u"p"},
+      {"switch last: no log", {u"m", u"/errorlog"}, false, {u"m"}, u""},
+      {"switch before /i: no log", {u"/errorlog", u"/i", u"m"}, true, {u"m"}, u""},
+      {"two log switches: only the first counts",
+       {u"/errorlog", u"/i", u"/errorlog:C:\\x.txt", u"C:\\mail"},
+       true,
+       {u"C:\\mail"},
+       u""},
+      {"quoted blanks", {u"/errorlog:C:\\My Logs\\e.txt", u"m"}, false, {u"m"},
+       u"C:\\My Logs\\e.txt"},
+      {"absolute path after the switch counts as a switch",
+       {u"/errorlog", u"/var/log/q.log", u"m"},
+       false,
+       {u"/var/log/q.log", u"m"},
+       u""},
+      {"absolute path appended", {u"/errorlog:/var/log/q.log", u"m"}, false, {u"m"},
+       u"/var/log/q.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Window window(c.Arguments);
+    window.Run.Released = true;
+    window.Form.FirstIdle();
+    ASSERT_TRUE(window.RunEnded());
+
+    const bool runs = !c.Targets.empty();
+    EXPECT_TRUE(window.Form.FirstIdleDone());
+    EXPECT_EQ(window.View.IgnoreErrors, c.Checked);
+    EXPECT_EQ(window.Run.Count, runs ? 1 : 0);
+    EXPECT_EQ(window.Run.Targets, c.Targets);
+    EXPECT_EQ(window.Form.QuitAtEnd(), runs);
+    EXPECT_EQ(window.View.Quits, runs ? 1 : 0);
+    EXPECT_EQ(window.Form.ErrorLogPath(), c.ErrorLog);
+    EXPECT_EQ(window.View.StatusText, runs ? texts::kStatusSearching : texts::kStatusInitial);
+    if (runs) {
+      EXPECT_EQ(window.Run.Settings.IgnoreErrors, c.Checked);
+      EXPECT_EQ(window.Run.Settings.ErrorLogPath, c.ErrorLog);
+    }
+    EXPECT_TRUE(window.View.ShowsOnlyTheInstructions());
+
+    // It ran once: a later idle moment changes nothing.
+    window.View.IgnoreErrors = !c.Checked;
+    window.Form.FirstIdle();
+    EXPECT_EQ(window.View.IgnoreErrors, !c.Checked);
+    EXPECT_EQ(window.Run.Count, runs ? 1 : 0);
+  }
+}
+
+TEST(FormMainTest, DropStartsARunAndTheWindowReturnsToItsStateAfterwards) {
+  Window window;
+  window.Started();
+  // Names arrive whole and in the shell's order, however long.
+  const Texts names{u"/m/b.eml", u"/m/folder", u"/m/" + std::u16string(300, u'n') + u".eml"};
+  window.Drop(names);
+
+  ASSERT_TRUE(window.Inside());
+  EXPECT_EQ(window.Form.State(), FormState::RunActive);
+  EXPECT_TRUE(window.View.StatusPanelShown);
+  EXPECT_FALSE(window.View.ErrorsShown);
+  EXPECT_FALSE(window.View.DropsAccepted);
+  EXPECT_FALSE(window.Form.DropsAccepted());
+  EXPECT_EQ(window.View.StatusText, texts::kStatusSearching);
+  EXPECT_EQ(window.View.ProgressMax, 3);
+  // One position per name, then the begin step's 0.
+  EXPECT_EQ(window.View.Positions, (std::vector<int>{1, 2, 3, 0}));
+  EXPECT_EQ(window.Run.Targets, names);
+
+  window.Run.Released = true;
+  ASSERT_TRUE(window.RunEnded());
+  EXPECT_EQ(window.Form.State(), FormState::Waiting);
+  EXPECT_TRUE(window.View.ShowsOnlyTheInstructions());
+  EXPECT_FALSE(window.Form.QuitAtEnd());
+  EXPECT_EQ(window.View.Quits, 0);
+  EXPECT_TRUE(window.Form.ErrorLogPath().empty());
+  EXPECT_TRUE(window.Boxes.All.empty());
+}
+
+TEST(FormMainTest, DropDuringARunIsReleasedUnread) {
+  Window window;
+  window.Started();
+  window.Drop({u"/m/first.eml"});
+  ASSERT_TRUE(window.Inside());
+
+  FakeDrop second({u"/m/second.eml"}, 0);  // reading it would fail
+  window.Form.HandleDropFiles(second);
+  EXPECT_EQ(second.Releases, 1);
+  EXPECT_EQ(window.Form.Targets(), std::deque<std::u16string>{});  // the run consumed its own
+  EXPECT_TRUE(window.Boxes.All.empty());
+
+  window.Run.Released = true;
+  ASSERT_TRUE(window.RunEnded());
+  EXPECT_EQ(window.Run.Count, 1);
+  EXPECT_EQ(window.Run.Targets, Texts{u"/m/first.eml"});
+}
+
+TEST(FormMainTest, DropWhoseNamesCannotBeReadShowsTheFailureAndStartsNoRun) {
+  Window window;
+  window.Started();
+  // A first run leaves a report; the failing drop leaves it as it is.
+  window.Run.Work = [](batch::RunFrontEnd& frontEnd) { frontEnd.ShowReport({u"report"}); };
+  window.Run.Released = true;
+  window.Drop({u"/m/x.eml"});
+  ASSERT_TRUE(window.RunEnded());
+  ASSERT_TRUE(window.View.ErrorsShown);
+
+  FakeDrop drop({u"/m/a.eml", u"https://example.com/b.eml", u"/m/c.eml"}, 1);
+  window.Form.HandleDropFiles(drop);
+  EXPECT_EQ(drop.Releases, 1);
+  EXPECT_EQ(window.Boxes.Texts(RecordingBoxes::Kind::Warning),
+            Texts{std::u16string(texts::kDropFailed) +
+                  u"\nnot a local name: https://example.com/b.eml"});
+  EXPECT_TRUE(window.Boxes.All[0].OnUiThread);
+  EXPECT_FALSE(window.Form.ThreadDrop.Active());
+  EXPECT_EQ(window.Run.Count, 1);
+  EXPECT_EQ(window.Form.State(), FormState::Waiting);
+  // The finish step ran: panel hidden, drops taken, the report shown as before.
+  EXPECT_FALSE(window.View.StatusPanelShown);
+  EXPECT_TRUE(window.View.DropsAccepted);
+  EXPECT_TRUE(window.View.ErrorsShown);
+  EXPECT_EQ(window.View.ErrorLines, Texts{u"report"});
+  // What was read before the failure stays until the next intake.
+  EXPECT_EQ(window.Form.Targets(), std::deque<std::u16string>{u"/m/a.eml"});
+
+  window.Run.Work = nullptr;
+  window.Drop({u"/m/d.eml"});
+  ASSERT_TRUE(window.RunEnded());
+  EXPECT_EQ(window.Run.Targets, Texts{u"/m/d.eml"});
+  EXPECT_FALSE(window.View.ErrorsShown);
+}
+
+// The command line comes first: a drop before the first idle moment runs FirstIdle, and when
+// that started a command-line run the drop is refused.
+TEST(FormMainTest, DropBeforeTheFirstIdleMomentRunsFirstIdleFirst) {
+  for (const bool withTargets : {false, true}) {
+    SCOPED_TRACE(withTargets ? "with targets" : "without targets");
+    Window window(withTargets ? ProgramArguments{u"/i", u"/m/named"} : ProgramArguments{u"/i"});
+    window.Drop({u"/m/dropped"});
+    EXPECT_TRUE(window.Form.FirstIdleDone());
+    EXPECT_TRUE(window.View.IgnoreErrors);
+    ASSERT_TRUE(window.Inside());
+    EXPECT_EQ(window.Run.Targets, Texts{withTargets ? u"/m/named" : u"/m/dropped"});
+    EXPECT_EQ(window.Form.QuitAtEnd(), withTargets);
+    window.Run.Released = true;
+    ASSERT_TRUE(window.RunEnded());
+    EXPECT_EQ(window.Run.Count, 1);
+  }
+}
+
+// While an intake lets pending messages through, a drop that arrives then is refused, and the
+// intake's own names make the run.
+TEST(FormMainTest, DropDuringAnIntakeIsRefused) {
+  for (const bool commandLine : {true, false}) {
+    SCOPED_TRACE(commandLine ? "during FirstIdle" : "during a drop");
+    Window window(commandLine ? ProgramArguments{u"/m/named"} : ProgramArguments{});
+    if (!commandLine) window.Started();
+    FakeDrop during({u"/m/during"});
+    window.View.WhilePending = [&] {
+      EXPECT_EQ(window.Form.State(), FormState::TakingIn);
+      EXPECT_FALSE(window.Form.DropsAccepted());
+      window.Form.HandleDropFiles(during);
+    };
+    if (commandLine) {
+      window.Form.FirstIdle();
+    } else {
+      window.Drop({u"/m/dropped"});
+    }
+    EXPECT_EQ(during.Releases, 1);
+    ASSERT_TRUE(window.Inside());
+    EXPECT_EQ(window.Run.Targets, Texts{commandLine ? u"/m/named" : u"/m/dropped"});
+    window.Run.Released = true;
+    ASSERT_TRUE(window.RunEnded());
+    EXPECT_EQ(window.Run.Count, 1);
+  }
+}
+
+TEST(FormMainTest, CancelButtonAndEscCancelTheRun) {
+  for (const bool byEsc : {false, true}) {
+    SCOPED_TRACE(byEsc ? "Esc" : "button");
+    Window window;
+    window.Started();
+    // Outside a run neither does anything.
+    window.Form.CancelKeyPressed();
+    window.Form.BtnCancelClick();
+    EXPECT_EQ(window.View.StatusText, texts::kStatusInitial);
+
+    window.Drop({u"/m/a.eml"});
+    ASSERT_TRUE(window.Inside());
+    if (byEsc) {
+      window.Form.CancelKeyPressed();
+    } else {
+      window.Form.BtnCancelClick();
+    }
+    EXPECT_EQ(window.View.StatusText, texts::kStatusCancelled);
+    ASSERT_TRUE(window.RunEnded());
+    EXPECT_TRUE(window.Run.SawCancel);
+    EXPECT_TRUE(window.View.ShowsOnlyTheInstructions());
+
+    // The next run starts with the flag cleared.
+    window.Drop({u"/m/a.eml"});
+    ASSERT_TRUE(window.Inside());
+    window.Run.SawCancel = false;
+    window.Run.Released = true;
+    ASSERT_TRUE(window.RunEnded());
+    EXPECT_FALSE(window.Run.SawCancel);
+  }
+}
+
+TEST(FormMainTest, CheckBoxChangedDuringARunAppliesToTheNextRun) {
+  Window window;
+  window.Started();
+  window.Drop({u"/m/a.eml"});
+  ASSERT_TRUE(window.Inside());
+  window.View.IgnoreErrors = true;
+  window.Run.Released = true;
+  ASSERT_TRUE(window.RunEnded());
+  EXPECT_FALSE(window.Run.Settings.IgnoreErrors);
+
+  window.Run.Released = false;
+  window.Drop({u"/m/a.eml"});
+  ASSERT_TRUE(window.Inside());
+  window.Run.Released = true;
+  ASSERT_TRUE(window.RunEnded());
+  EXPECT_TRUE(window.Run.Settings.IgnoreErrors);
+}
+
+// The worker's hand-overs reach the view, each in order, and the report is shown after the run;
+// the next run's begin step hides and empties it.
+TEST(FormMainTest, HandOversReachTheViewAndTheReportIsShownAfterTheRun) {
+  Window window;
+  window.Started();
+  window.Run.Work = [](batch::RunFrontEnd& frontEnd) {
+    frontEnd.SetStatusText(u"ファイルの日付を変更します。");
+    frontEnd.SetProgressMax(500);
+    for (int i = 1; i <= 500; ++i) frontEnd.SetProgressPosition(i);
+    frontEnd.ShowWarning(u"a warning\r\n");
+    frontEnd.ShowReport({u"line 1", u"[ファイル名]", u"a\nb", u""});
+  };
+  window.Drop({u"/m/a.eml"});
+  ASSERT_TRUE(window.Inside());
+  EXPECT_EQ(window.View.StatusText, u"ファイルの日付を変更します。");
+  EXPECT_EQ(window.View.ProgressMax, 500);
+  ASSERT_EQ(window.View.Positions.size(), 502u);  // the drop's 1, the begin step's 0, 1 to 500
+  for (int i = 1; i <= 500; ++i) ASSERT_EQ(window.View.Positions[i + 1], i);
+  EXPECT_EQ(window.Boxes.Texts(RecordingBoxes::Kind::Warning), Texts{u"a warning\r\n"});
+  EXPECT_TRUE(window.Boxes.All[0].OnUiThread);
+  EXPECT_EQ(window.View.ErrorLines, (Texts{u"line 1", u"[ファイル名]", u"a\nb", u""}));
+  EXPECT_FALSE(window.View.ErrorsShown);
+
+  window.Run.Released = true;
+  ASSERT_TRUE(window.RunEnded());
+  EXPECT_TRUE(window.View.ErrorsShown);
+  EXPECT_FALSE(window.View.StatusPanelShown);
+  EXPECT_TRUE(window.View.DropsAccepted);
+
+  window.Run.Work = nullptr;
+  window.Run.Released = false;
+  window.Drop({u"/m/a.eml"});
+  ASSERT_TRUE(window.Inside());
+  EXPECT_FALSE(window.View.ErrorsShown);
+  EXPECT_TRUE(window.View.ErrorLines.empty());
+  window.Run.Released = true;
+  ASSERT_TRUE(window.RunEnded());
+  EXPECT_FALSE(window.View.ErrorsShown);
+}
+
+// A command-line run quits the program in its finish step whether it was done, cancelled or
+// failed; the failure is shown as an unexpected error before the finish.
+TEST(FormMainTest, CommandLineRunQuitsAtItsEndWhateverTheEnd) {
+  enum class End { Done, Cancelled, Failed };
+  for (const End end : {End::Done, End::Cancelled, End::Failed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    Window window({u"/m/mail"});
+    if (end == End::Failed) {
+      window.Run.Work = [](batch::RunFrontEnd&) {
+        throw common::Exception(u"指定されたパスが見つかりません");
+      };
+    }
+    int quitsAtException = -1;
+    window.Boxes.WhenShown = [&](const RecordingBoxes::Shown&) {
+      quitsAtException = window.View.Quits;
+    };
+    window.Form.FirstIdle();
+    if (end == End::Done) window.Run.Released = true;
+    if (end == End::Cancelled) {
+      ASSERT_TRUE(window.Inside());
+      window.Form.BtnCancelClick();
+    }
+    ASSERT_TRUE(window.RunEnded());
+    EXPECT_EQ(window.View.Quits, 1);
+    EXPECT_TRUE(window.View.ShowsOnlyTheInstructions());
+    if (end == End::Failed) {
+      EXPECT_EQ(window.Boxes.Texts(RecordingBoxes::Kind::Exception),
+                Texts{u"指定されたパスが見つかりません"});
+      EXPECT_EQ(quitsAtException, 0);
+    } else {
+      EXPECT_TRUE(window.Boxes.All.empty());
+    }
+  }
+}
+
+// Closing during a run stops it without the cancel text, performs the worker's hand-overs while
+// waiting, and runs the finish step before the window goes.
+TEST(FormMainTest, ClosingDuringARunCancelsAndFinishesFirst) {
+  Window window;
+  window.Started();
+  std::atomic<int> progress{0};
+  window.Run.Work = [&](batch::RunFrontEnd& frontEnd) {
+    while (!frontEnd.CancellationRequested()) frontEnd.SetProgressPosition(++progress % 100);
+    frontEnd.SetStatusText(u"after the cancel");
+  };
+  window.Drop({u"/m/a.eml"});
+  ASSERT_TRUE(window.Queue.RunUntil([&] { return progress > 100; }));
+  EXPECT_TRUE(window.Form.FormCloseQuery());
+  EXPECT_FALSE(window.Form.ThreadDrop.Active());
+  EXPECT_EQ(window.Form.State(), FormState::Waiting);
+  EXPECT_TRUE(window.View.ShowsOnlyTheInstructions());
+  EXPECT_EQ(window.View.StatusText, u"after the cancel");
+  EXPECT_EQ(window.View.Closes, 0);
+  EXPECT_TRUE(window.Form.FormCloseQuery());
+}
+
+// While the run's warning box is open the run cannot be waited for: the window closes after the
+// run's finish step, and the run stops at its next check point.
+TEST(FormMainTest, ClosingDuringAWarningBoxClosesAfterTheRun) {
+  Window window;
+  window.Started();
+  window.Run.Work = [](batch::RunFrontEnd& frontEnd) { frontEnd.ShowWarning(u"bad file"); };
+  bool mayClose = true;
+  window.Boxes.WhenShown = [&](const RecordingBoxes::Shown&) {
+    mayClose = window.Form.FormCloseQuery();
+  };
+  window.Drop({u"/m/a.eml"});
+  ASSERT_TRUE(window.RunEnded());
+  EXPECT_FALSE(mayClose);
+  EXPECT_TRUE(window.Run.SawCancel);
+  EXPECT_NE(window.View.StatusText, texts::kStatusCancelled);
+  EXPECT_EQ(window.View.Closes, 1);
+  EXPECT_TRUE(window.Form.FormCloseQuery());
+}
+
+// Asked to close while the begin step or an intake lets pending messages through: the run (if
+// the intake starts one) stops at its first check point, and the window closes after it.
+TEST(FormMainTest, ClosingDuringTheBeginStepOrAnIntakeClosesAfterTheRun) {
+  struct Case {
+    const char* Label;
+    bool CommandLine;
+    int PendingRoundToCloseIn;  // 1: the intake's, 2: the begin step's
+  };
+  for (const Case c : {Case{"FirstIdle", true, 1}, Case{"drop intake", false, 1},
+                       Case{"begin step", false, 2}}) {
+    SCOPED_TRACE(c.Label);
+    Window window(c.CommandLine ? ProgramArguments{u"/m/named"} : ProgramArguments{});
+    if (!c.CommandLine) window.Started();
+    bool mayClose = true;
+    auto close = [&] { mayClose = window.Form.FormCloseQuery(); };
+    if (c.PendingRoundToCloseIn == 1) {
+      window.View.WhilePending = close;
+    } else {
+      window.View.WhilePending = [&] { window.View.WhilePending = close; };
+    }
+    if (c.CommandLine) {
+      window.Form.FirstIdle();
+    } else {
+      window.Drop({u"/m/dropped"});
+    }
+    EXPECT_FALSE(mayClose);
+    ASSERT_TRUE(window.RunEnded());
+    EXPECT_TRUE(window.Run.SawCancel);
+    EXPECT_EQ(window.Run.Count, 1);
+    EXPECT_EQ(window.View.Closes, 1);
+    EXPECT_TRUE(window.View.ShowsOnlyTheInstructions());
+  }
+}
+
+// A drop intake that fails makes no run: the window closes right after its failure box.
+TEST(FormMainTest, ClosingDuringAFailingIntakeClosesAfterIt) {
+  Window window;
+  window.Started();
+  window.View.WhilePending = [&] {
+    EXPECT_FALSE(window.Form.FormCloseQuery());
+    EXPECT_EQ(window.View.Closes, 0);
+  };
+  FakeDrop drop({u"https://example.com/b.eml"}, 0);
+  window.Form.HandleDropFiles(drop);
+  EXPECT_EQ(window.Boxes.All.size(), 1u);
+  EXPECT_EQ(window.Run.Count, 0);
+  EXPECT_EQ(window.View.Closes, 1);
+  EXPECT_TRUE(window.Form.FormCloseQuery());
+}
 
 }  // namespace
-
-class FormMainTest : public QObject {
-  Q_OBJECT
-
- private slots:
-  void startState() {
-    Window window;
-    TFormMain& form = *window.Form;
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
-
-    QCOMPARE(form.windowTitle(), QString("Quillmark"));
-    QCOMPARE(form.size(), QSize(368, 186));
-    QVERIFY(showsOnlyTheInstructions(form));
-    QVERIFY(form.MemoErrors->toPlainText().isEmpty());
-    QVERIFY(!form.ThreadDrop->Active());
-
-    QCOMPARE(form.StaticText1->text(),
-             QString("emlファイルまたはフォルダーをドロップしてください。"));
-    QCOMPARE(form.StaticText2->text(),
-             QString("emlファイルの日時を、メールの送信日付と同じ日時に変更します。"));
-    QCOMPARE(form.StaticText3->text(),
-             QString("プログラムの引数にemlファイルまたはフォルダーを指定することもできます。"));
-    QCOMPARE(form.CheckBoxIgnoreError->text(), QString("エラーを無視して処理を続行する"));
-    QCOMPARE(form.CheckBoxIgnoreError->toolTip(),
-             QString("チェックを外すとエラーが発生した時にダイアログを表示します。"
-                     "チェックするとエラーを無視して処理を続行します。"));
-    QVERIFY(!form.CheckBoxIgnoreError->isChecked());
-    QCOMPARE(form.StaticTextStatus->text(), QString("処理中…"));
-    QCOMPARE(form.BtnCancel->text(), QString("キャンセル"));
-    QVERIFY(!form.BtnCancel->icon().isNull());
-    QCOMPARE(form.ProgressBar1->minimum(), 0);
-    QCOMPARE(form.ProgressBar1->maximum(), 100);
-    QCOMPARE(form.ProgressBar1->value(), 0);
-    QVERIFY(form.MemoErrors->isReadOnly());
-    QCOMPARE(form.MemoErrors->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(form.MemoErrors->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(form.MemoErrors->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-
-    // A Japanese face at 11 pixels, and every text fits its control.
-    QCOMPARE(form.font().pixelSize(), 11);
-    QVERIFY(QFontInfo(form.font()).family().startsWith("IPA") ||
-            QFontInfo(form.font()).family().contains("CJK"));
-    for (const QLabel* label : {form.StaticText1, form.StaticText2, form.StaticText3}) {
-      QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
-               qPrintable(label->objectName()));
-      QVERIFY(label->geometry().right() < form.width());
-    }
-
-    // The controls by name, in creation order.
-    const QStringList names{"PanelStatus", "StaticTextStatus", "ProgressBar1",
-                            "BtnCancel",   "Panel1",           "StaticText1",
-                            "StaticText2", "StaticText3",      "CheckBoxIgnoreError",
-                            "MemoErrors",  "ThreadDrop"};
-    for (const QString& name : names) QVERIFY2(form.findChild<QObject*>(name), qPrintable(name));
-    QCOMPARE(form.findChild<QWidget*>("PanelStatus")->children().indexOf(form.BtnCancel) >
-                 form.findChild<QWidget*>("PanelStatus")->children().indexOf(form.ProgressBar1),
-             true);
-  }
-
-  void placesAtTheDesignSizeAndWhenResized() {
-    Window window;
-    TFormMain& form = *window.Form;
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(placeOf(form.Panel1), QRect(0, 0, 368, 110));
-    QCOMPARE(form.StaticText1->pos(), QPoint(8, 16));
-    QCOMPARE(form.StaticText2->geometry(), QRect(8, 39, 313, 17));
-    QCOMPARE(form.StaticText3->pos(), QPoint(8, 62));
-    QCOMPARE(placeOf(form.CheckBoxIgnoreError), QRect(8, 85, 321, 17));
-
-    // During a run: the status panel at the bottom, the report area between (hidden then).
-    form.PanelStatus->show();
-    form.MemoErrors->show();
-    QCoreApplication::processEvents();
-    QCOMPARE(placeOf(form.PanelStatus), QRect(0, 141, 368, 45));
-    QCOMPARE(placeOf(form.StaticTextStatus), QRect(0, 28, 368, 17));
-    QCOMPARE(placeOf(form.ProgressBar1), QRect(0, 0, 281, 28));
-    QCOMPARE(placeOf(form.BtnCancel), QRect(281, 0, 87, 28));
-    QCOMPARE(placeOf(form.MemoErrors), QRect(0, 110, 368, 31));
-
-    // Resized: the panels keep their heights, the bar stretches beside the fixed button, the
-    // report takes the rest, the texts keep their places.
-    form.resize(600, 400);
-    QCoreApplication::processEvents();
-    QCOMPARE(placeOf(form.Panel1), QRect(0, 0, 600, 110));
-    QCOMPARE(placeOf(form.PanelStatus), QRect(0, 355, 600, 45));
-    QCOMPARE(placeOf(form.ProgressBar1), QRect(0, 0, 513, 28));
-    QCOMPARE(placeOf(form.BtnCancel), QRect(513, 0, 87, 28));
-    QCOMPARE(placeOf(form.MemoErrors), QRect(0, 110, 600, 245));
-    QCOMPARE(placeOf(form.CheckBoxIgnoreError), QRect(8, 85, 321, 17));
-
-    // After a run with a report: the report reaches down to the bottom; a long path wraps at
-    // the box's width, and a long report scrolls.
-    form.PanelStatus->hide();
-    form.MemoErrors->setPlainText("[ファイル名]\n/" + QString(400, QChar('x')) + ".eml" +
-                                  QString("\nline").repeated(60));
-    QCoreApplication::processEvents();
-    QCOMPARE(placeOf(form.MemoErrors), QRect(0, 110, 600, 290));
-    QCOMPARE(form.MemoErrors->horizontalScrollBar()->maximum(), 0);
-    QVERIFY(form.MemoErrors->document()->findBlockByNumber(1).layout()->lineCount() > 1);
-    QVERIFY(form.MemoErrors->verticalScrollBar()->maximum() > 0);
-  }
-
-  void tabOrderAndAccessibleNames() {
-    Window window;
-    TFormMain& form = *window.Form;
-    form.PanelStatus->show();
-    form.MemoErrors->show();
-    QStringList chain;
-    QWidget* widget = &form;
-    do {
-      widget = widget->nextInFocusChain();
-      if (widget->focusPolicy() & Qt::TabFocus) chain << widget->objectName();
-    } while (widget != &form);
-    QCOMPARE(chain, (QStringList{"BtnCancel", "CheckBoxIgnoreError", "MemoErrors"}));
-
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             form.PanelStatus, form.StaticTextStatus, form.ProgressBar1, form.BtnCancel,
-             form.Panel1, form.StaticText1, form.StaticText2, form.StaticText3,
-             form.CheckBoxIgnoreError, form.MemoErrors}) {
-      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-      QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
-               qPrintable(control->objectName()));
-    }
-    QCOMPARE(QAccessible::queryAccessibleInterface(form.BtnCancel)->text(QAccessible::Name),
-             QString("キャンセル"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(form.CheckBoxIgnoreError)
-                 ->text(QAccessible::Description),
-             form.CheckBoxIgnoreError->toolTip());
-  }
-
-  void dropStartsARunAndTheWindowReturnsToItsStateAfterwards() {
-    QTemporaryDir scratch;
-    Window window;
-    TFormMain& form = *window.Form;
-    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
-    // Names arrive whole and in the file manager's order, however long.
-    const QString longName = scratch.filePath(QString(300, QChar('n')) + ".eml");
-    const QStringList paths{scratch.filePath("b.eml"), scratch.filePath("folder"), longName};
-    std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls(paths)));
-    testing::DropOn(form, *data);
-
-    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
-    QVERIFY(form.PanelStatus->isVisible());
-    QVERIFY(!form.MemoErrors->isVisible());
-    QVERIFY(!form.acceptDrops());
-    QCOMPARE(form.StaticTextStatus->text(), QString("対象ファイルを検索します。"));
-    QCOMPARE(form.ProgressBar1->maximum(), 3);
-    QCOMPARE(form.ProgressBar1->value(), 0);
-    QCOMPARE(window.Run.Targets, paths);
-
-    window.Run.Released = true;
-    QVERIFY(testing::WaitForRunEnd(form));
-    QVERIFY(showsOnlyTheInstructions(form));
-    QVERIFY(!form.QuitAtEnd());
-    QVERIFY(form.ErrorLogPath().empty());
-    QVERIFY(window.Boxes.All.empty());
-  }
-
-  void dropDuringARunIsIgnored() {
-    Window window;
-    TFormMain& form = *window.Form;
-    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
-    std::unique_ptr<QMimeData> first(testing::UriList(testing::LocalUrls({"/tmp/first.eml"})));
-    std::unique_ptr<QMimeData> second(testing::UriList(testing::LocalUrls({"/tmp/second.eml"})));
-    testing::DropOn(form, *first);
-    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
-
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, second.get(), Qt::LeftButton,
-                          Qt::NoModifier);
-    QApplication::sendEvent(&form, &enter);
-    QVERIFY(!enter.isAccepted());
-    testing::DropOn(form, *second);  // one that was under way anyway
-    QTest::qWait(20);
-    QCOMPARE(form.Targets().size(), size_t{1});
-    QCOMPARE(QString::fromStdU16String(form.Targets().front()), QString("/tmp/first.eml"));
-
-    window.Run.Released = true;
-    QVERIFY(testing::WaitForRunEnd(form));
-    QTest::qWait(20);
-    QCOMPARE(window.Run.Count, 1);
-  }
-
-  void dropWhoseNamesCannotBeReadShowsTheFailureAndStartsNoRun() {
-    Window window;
-    TFormMain& form = *window.Form;
-    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
-    std::unique_ptr<QMimeData> data(testing::UriList(
-        {QUrl::fromLocalFile("/tmp/a.eml"), QUrl("https://example.com/mail/b.eml")}));
-    testing::DropOn(form, *data);
-    QTest::qWait(20);
-
-    QCOMPARE(window.Boxes.Count(RecordingBoxes::Kind::Warning), 1);
-    const QString text = window.Boxes.All[0].Text;
-    QVERIFY2(text.startsWith("ドロップされたファイルのファイル名の取得に失敗しました。\n"),
-             qPrintable(text));
-    QVERIFY(text.contains("https://example.com/mail/b.eml"));
-    QCOMPARE(window.Run.Count, 0);
-    QVERIFY(showsOnlyTheInstructions(form));
-    // What was read before the failure stays until the next intake.
-    QCOMPARE(form.Targets().size(), size_t{1});
-  }
-
-  void cancelButtonAndEscCancelTheRun() {
-    for (const bool byEsc : {false, true}) {
-      Window window;
-      TFormMain& form = *window.Form;
-      form.activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(&form));
-      QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
-
-      // Outside a run Esc does nothing.
-      QTest::keyClick(&form, Qt::Key_Escape);
-      QCOMPARE(form.StaticTextStatus->text(), QString("処理中…"));
-
-      std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls({"/tmp/a.eml"})));
-      testing::DropOn(form, *data);
-      QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
-      if (byEsc) {
-        QTest::keyClick(form.CheckBoxIgnoreError, Qt::Key_Escape);
-      } else {
-        QTest::mouseClick(form.BtnCancel, Qt::LeftButton);
-      }
-      QCOMPARE(form.StaticTextStatus->text(), QString("キャンセルされました。"));
-      QVERIFY(testing::WaitForRunEnd(form));
-      QVERIFY(window.Run.SawCancel);
-      QVERIFY(showsOnlyTheInstructions(form));
-    }
-  }
-
-  void checkBoxChangedDuringARunAppliesToTheNextRun() {
-    Window window;
-    TFormMain& form = *window.Form;
-    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
-    std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls({"/tmp/a.eml"})));
-    testing::DropOn(form, *data);
-    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
-    QVERIFY(form.CheckBoxIgnoreError->isEnabled());
-    QTest::mouseClick(form.CheckBoxIgnoreError, Qt::LeftButton, {}, QPoint(5, 8));
-    QVERIFY(form.CheckBoxIgnoreError->isChecked());
-    window.Run.Released = true;
-    QVERIFY(testing::WaitForRunEnd(form));
-    QVERIFY(!window.Run.IgnoreErrorsAtStart);
-    QVERIFY(!window.Run.IgnoreErrorsAtEnd);
-
-    window.Run.Released = false;
-    testing::DropOn(form, *data);
-    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
-    window.Run.Released = true;
-    QVERIFY(testing::WaitForRunEnd(form));
-    QVERIFY(window.Run.IgnoreErrorsAtStart);
-  }
-
-  // The worker's hand-overs reach the controls; every progress position is set.
-  void handOversReachTheControls() {
-    Window window;
-    TFormMain& form = *window.Form;
-    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
-    QSignalSpy positions(form.ProgressBar1, &QProgressBar::valueChanged);
-    window.Run.Work = [](RunFrontEnd& frontEnd) {
-      frontEnd.SetStatusText(u"ファイルの日付を変更します。");
-      frontEnd.SetProgressMax(500);
-      for (int i = 1; i <= 500; ++i) frontEnd.SetProgressPosition(i);
-      frontEnd.ShowReport({u"line 1", u"[ファイル名]", u"a\nb", u""});
-    };
-    std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls({"/tmp/a.eml"})));
-    testing::DropOn(form, *data);
-    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
-    QCOMPARE(form.StaticTextStatus->text(), QString("ファイルの日付を変更します。"));
-    QCOMPARE(form.ProgressBar1->maximum(), 500);
-    QCOMPARE(form.ProgressBar1->value(), 500);
-    // The drop intake's 1 (one name), the begin step's 0, then 1 to 500.
-    QCOMPARE(positions.count(), 502);
-    QVERIFY(!form.MemoErrors->isVisible());
-    window.Run.Released = true;
-    QVERIFY(testing::WaitForRunEnd(form));
-    QVERIFY(form.MemoErrors->isVisible());
-    QCOMPARE(form.MemoErrors->toPlainText(), QString("line 1\n[ファイル名]\na\nb\n"));
-
-    // The next run's begin step hides and empties the report.
-    window.Run.Work = nullptr;
-    window.Run.Released = false;
-    testing::DropOn(form, *data);
-    QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
-    QVERIFY(!form.MemoErrors->isVisible());
-    QVERIFY(form.MemoErrors->toPlainText().isEmpty());
-    window.Run.Released = true;
-    QVERIFY(testing::WaitForRunEnd(form));
-    QVERIFY(!form.MemoErrors->isVisible());
-  }
-
-  // Closing during a run cancels it without the cancel text, performs the worker's hand-overs
-  // while waiting, and runs the finish step before the window goes.
-  void closingDuringARunCancelsAndFinishesFirst() {
-    Window window;
-    TFormMain& form = *window.Form;
-    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
-    std::atomic<int> progress{0};
-    window.Run.Work = [&](RunFrontEnd& frontEnd) {
-      while (!frontEnd.CancellationRequested()) frontEnd.SetProgressPosition(++progress % 100);
-      frontEnd.SetStatusText(u"after the cancel");
-    };
-    std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls({"/tmp/a.eml"})));
-    testing::DropOn(form, *data);
-    QVERIFY(testing::WaitUntil([&] { return progress > 100; }));
-    QVERIFY(form.close());
-    QVERIFY(!form.isVisible());
-    QVERIFY(!form.ThreadDrop->Active());
-    QVERIFY(!form.PanelStatus->isVisible());
-    QVERIFY(form.acceptDrops());
-    QCOMPARE(form.StaticTextStatus->text(), QString("after the cancel"));
-  }
-};
-
-QTEST_MAIN(FormMainTest)
-#include "form_main_test.moc"
+}  // namespace quillmark::app

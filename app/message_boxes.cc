@@ -1,39 +1,25 @@
 #include "app/message_boxes.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <exception>
+
+#include "common/exceptions.h"
+#include "common/text_convert.h"
 
 namespace quillmark::app {
-namespace {
 
-void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
-  QMessageBox box(icon, QGuiApplication::applicationDisplayName(), BoxText(text), QMessageBox::Ok,
-                  parent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
-}
-
-class Standard final : public MessageBoxes {
- public:
-  void ShowWarning(QWidget* parent, const QString& text) override {
-    showBox(QMessageBox::Warning, parent, text);
+std::u16string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const common::Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return common::TextFromUtf8(e.what());
+  } catch (...) {
+    // Not an exception: shown as one with an empty message.
+    return {};
   }
-  void ShowException(QWidget* parent, const QString& message) override {
-    showBox(QMessageBox::Critical, parent, message);
-  }
-};
-
-}  // namespace
-
-MessageBoxes& StandardMessageBoxes() {
-  static Standard boxes;
-  return boxes;
 }
 
-QString BoxText(const QString& text) {
-  QString shown = text;
-  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  return shown;
-}
+void ShowCurrentException(MessageBoxes& boxes) { boxes.ShowException(CurrentExceptionText()); }
 
 }  // namespace quillmark::app

@@ -1,28 +1,29 @@
-// The modal boxes the program shows: the warning box with a single OK button, and the standard
-// exception box (also used for an unexpected error that ends a run). Everything that shows a box
-// goes through this interface, so that tests can put in boxes that record and return.
+// The modal boxes the window program shows: the warning box with a single OK button, and the
+// standard exception box (also used for an unexpected error that ends a run). Everything that
+// shows a box goes through this interface; each view has its real boxes, tests put in boxes that
+// record and return.
 #pragma once
 
-#include <QString>
-
-class QWidget;
+#include <string>
 
 namespace quillmark::app {
 
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  // Modal; returns when the user has closed the box. The answer is not used.
-  virtual void ShowWarning(QWidget* parent, const QString& text) = 0;
+  // Modal, on the user-interface thread; returns when the user has closed the box. The answer
+  // is not used. Lines may end with CR LF.
+  virtual void ShowWarning(const std::u16string& text) = 0;
   // An exception's message; empty for a thrown value that was no exception.
-  virtual void ShowException(QWidget* parent, const QString& message) = 0;
+  virtual void ShowException(const std::u16string& message) = 0;
 };
 
-// The real boxes: QMessageBox with the application's title and plain text (a file name with
-// "<" in it stays text).
-MessageBoxes& StandardMessageBoxes();
+// The text of what is being handled: an exception's message, empty for any other thrown value.
+// Call inside a catch block.
+std::u16string CurrentExceptionText();
 
-// Box texts end their lines with CR LF; the box shows line feeds.
-QString BoxText(const QString& text);
+// Shows what is being handled in the standard exception box: an exception's message, or an
+// empty message for any other thrown value. Call inside a catch block.
+void ShowCurrentException(MessageBoxes& boxes);
 
 }  // namespace quillmark::app

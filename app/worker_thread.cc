@@ -1,19 +1,29 @@
 #include "app/worker_thread.h"
 
-#include <QThread>
+#include <utility>
 
 #include "app/message_boxes.h"
+#include "app/message_queue.h"
 #include "common/exceptions.h"
 
 namespace quillmark::app {
+namespace {
 
-TWorkerThread::TWorkerThread(QObject* owner)
-    : QObject(owner),
+using Clock = std::chrono::steady_clock;
+
+// Having performed a hand-over, the user-interface thread waits this long for the next one
+// before it goes back to its message loop, and it goes back after a burst of this length at the
+// latest, so that input and painting are never held up for long.
+constexpr auto kNextHandOverWait = std::chrono::microseconds(500);
+constexpr auto kLongestBurst = std::chrono::milliseconds(8);
+
+}  // namespace
+
+TWorkerThread::TWorkerThread(MessageQueue& queue, MessageBoxes& boxes)
+    : FQueue(queue),
+      FBoxes(boxes),
       FUiThread(std::this_thread::get_id()),
-      FChannel(new HandOverChannel(this)),
-      FBoxes(&StandardMessageBoxes()) {
-  connect(FChannel, &HandOverChannel::Woken, this, &TWorkerThread::onWoken);
-}
+      FSelf(std::make_shared<TWorkerThread*>(this)) {}
 
 TWorkerThread::~TWorkerThread() {
   if (FState == State::Running) {
@@ -22,46 +32,98 @@ TWorkerThread::~TWorkerThread() {
   }
 }
 
-void TWorkerThread::SetMessageBoxes(MessageBoxes& boxes, QWidget* parent) {
-  FBoxes = &boxes;
-  FBoxParent = parent;
-}
-
 bool TWorkerThread::Start(void* parameter) {
   if (FState != State::Idle) return false;
   FState = State::Beginning;
   FTerminated.store(false);
-  FEnded.store(false);
-  FFailed = false;
-  FFailure.clear();
-  FThread = QThread::create([this, parameter] { workerMain(parameter); });
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    FEnded = false;
+    FFailure = nullptr;
+  }
   try {
     if (OnBegin) OnBegin(*this);
   } catch (...) {
-    delete FThread;
-    FThread = nullptr;
     FState = State::Idle;
     throw;
   }
   FState = State::Running;
-  FThread->start();
+  FThread = std::thread([this, parameter] { workerMain(parameter); });
   return true;
 }
 
 void TWorkerThread::workerMain(void* parameter) {
+  std::exception_ptr failure;
   try {
     if (OnExecute) OnExecute(*this, parameter);
-  } catch (const common::Exception& e) {
-    FFailed = true;
-    FFailure = QString::fromStdU16String(e.Message());
-  } catch (const std::exception& e) {
-    FFailed = true;
-    FFailure = QString::fromUtf8(e.what());
   } catch (...) {
-    FFailed = true;
+    failure = std::current_exception();
   }
-  FEnded.store(true, std::memory_order_release);
-  FChannel->Wake();
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    FFailure = std::move(failure);
+    FEnded = true;
+  }
+  FChanged.notify_all();
+  postWake();
+}
+
+void TWorkerThread::postWake() {
+  FQueue.Post([self = std::weak_ptr<TWorkerThread*>(FSelf)] {
+    if (const auto component = self.lock()) (*component)->onPosted();
+  });
+}
+
+void TWorkerThread::handOver(Request& request) {
+  std::unique_lock<std::mutex> lock(FLock);
+  FPending = &request;
+  const bool uiWaits = FUiWaiting;
+  lock.unlock();
+  FChanged.notify_all();
+  // A user-interface thread that waits for the next hand-over (or in WaitFor) takes it up by
+  // itself; otherwise it hears of it through its message loop.
+  if (!uiWaits) postWake();
+  lock.lock();
+  FChanged.wait(lock, [&] { return request.Done; });
+  lock.unlock();
+  if (request.Error) std::rethrow_exception(request.Error);
+}
+
+void TWorkerThread::perform(Request& request) {
+  ++FHandOverDepth;
+  try {
+    request.Invoke(request.Operation);
+  } catch (...) {
+    request.Error = std::current_exception();
+  }
+  --FHandOverDepth;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    request.Done = true;
+  }
+  // The request lives on the worker's stack: not touched after this.
+  FChanged.notify_all();
+}
+
+void TWorkerThread::onPosted() {
+  const auto burstEnd = Clock::now() + kLongestBurst;
+  std::unique_lock<std::mutex> lock(FLock);
+  for (;;) {
+    Request* request = std::exchange(FPending, nullptr);
+    if (request == nullptr) break;
+    lock.unlock();
+    perform(*request);
+    lock.lock();
+    if (Clock::now() >= burstEnd) break;
+    FUiWaiting = true;
+    FChanged.wait_for(lock, kNextHandOverWait, [&] { return FPending != nullptr || FEnded; });
+    FUiWaiting = false;
+  }
+  const bool ended = FEnded;
+  lock.unlock();
+  // The worker's own post at its end may have been taken up in the burst above; either way the
+  // run is finished once, here or in WaitFor.
+  if (ended && FState == State::Running) finishRun();
 }
 
 void TWorkerThread::Cancel() {
@@ -73,29 +135,45 @@ void TWorkerThread::Cancel() {
   }
 }
 
-void TWorkerThread::ShowWarning(const QString& text) {
-  Synchronize([&] { FBoxes->ShowWarning(FBoxParent, text); });
-}
-
-void TWorkerThread::onWoken() {
-  if (FState == State::Running && FEnded.load(std::memory_order_acquire)) finishRun();
+void TWorkerThread::ShowWarning(const std::u16string& text) {
+  Synchronize([&] { FBoxes.ShowWarning(text); });
 }
 
 void TWorkerThread::WaitFor() {
   // Inside a hand-over the worker waits for us: it cannot end before we return.
-  if (FState != State::Running || FChannel->Performing()) return;
-  while (!FEnded.load(std::memory_order_acquire)) {
-    if (!FChannel->PerformPending()) FChannel->WaitForPost(10);
+  if (FState != State::Running || InHandOver()) return;
+  std::unique_lock<std::mutex> lock(FLock);
+  for (;;) {
+    if (Request* request = std::exchange(FPending, nullptr)) {
+      lock.unlock();
+      perform(*request);
+      lock.lock();
+      continue;
+    }
+    if (FEnded) break;
+    FUiWaiting = true;
+    FChanged.wait(lock);
+    FUiWaiting = false;
   }
+  lock.unlock();
   finishRun();
 }
 
 void TWorkerThread::finishRun() {
   FState = State::Finishing;
-  FThread->wait();
-  delete FThread;
-  FThread = nullptr;
-  if (FFailed) FBoxes->ShowException(FBoxParent, FFailure);
+  FThread.join();
+  std::exception_ptr failure;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    failure = std::exchange(FFailure, nullptr);
+  }
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (...) {
+      ShowCurrentException(FBoxes);
+    }
+  }
   try {
     if (OnFinish) OnFinish(*this);
   } catch (...) {

@@ -5,36 +5,42 @@
 // the user-interface thread while the worker waits, shows warning boxes on the worker's behalf,
 // and shows an exception that escapes the execute event as an unexpected error.
 //
-// The worker never touches a widget: everything it wants shown goes through Synchronize or
+// Standard C++ only: the toolkit's part is the MessageQueue through which the worker gets the
+// user-interface thread's attention. A hand-over is a queued call plus a wait: the worker leaves
+// its request in the component and posts a call that performs it; the user-interface thread,
+// having performed one, waits a moment for the next (the next progress value follows within
+// microseconds), so that a burst of hand-overs costs one trip through the message loop.
+//
+// The worker never touches a control: everything it wants shown goes through Synchronize or
 // ShowWarning.
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
-
-#include "app/hand_over.h"
-
-class QThread;
-class QWidget;
 
 namespace quillmark::app {
 
 class MessageBoxes;
+class MessageQueue;
 
-class TWorkerThread : public QObject {
-  Q_OBJECT
-
+class TWorkerThread {
  public:
   using Event = std::function<void(TWorkerThread& sender)>;
   using ExecuteEvent = std::function<void(TWorkerThread& sender, void* parameter)>;
 
-  // Made on the user-interface thread.
-  explicit TWorkerThread(QObject* owner = nullptr);
+  // Made on the user-interface thread, whose message queue the worker posts to and on which
+  // the boxes are shown.
+  TWorkerThread(MessageQueue& queue, MessageBoxes& boxes);
   // A run still active is terminated and waited for (see WaitFor).
-  ~TWorkerThread() override;
+  ~TWorkerThread();
+  TWorkerThread(const TWorkerThread&) = delete;
+  TWorkerThread& operator=(const TWorkerThread&) = delete;
 
   // The events. OnExecute runs on the worker; the others on the user-interface thread.
   Event OnBegin;
@@ -42,16 +48,16 @@ class TWorkerThread : public QObject {
   Event OnFinish;
   Event OnCancelExecute;
 
-  // Where the boxes shown on the worker's behalf come from, and the window they belong to.
-  void SetMessageBoxes(MessageBoxes& boxes, QWidget* parent);
-
   // User-interface thread. Starts a run: OnBegin at once, then the worker. False, and nothing
-  // happens, while a run is active.
+  // happens, while a run is active. What OnBegin throws ends the start (no worker runs) and is
+  // thrown here.
   bool Start(void* parameter = nullptr);
   // From the start until the finish event has returned.
   bool Active() const { return FState != State::Idle; }
-  // The begin event has returned and the worker has been started.
+  // The begin event has returned and the worker has been started; its finish has not begun.
   bool Running() const { return FState == State::Running; }
+  // User-interface thread: a hand-over is being performed now (perhaps a modal box).
+  bool InHandOver() const { return FHandOverDepth > 0; }
 
   // User-interface thread: the cancel request. Calls OnCancelExecute when one is bound and does
   // nothing else; without one it sets the terminate flag. Nothing happens outside a run.
@@ -61,9 +67,10 @@ class TWorkerThread : public QObject {
   bool Terminated() const { return FTerminated.load(std::memory_order_relaxed); }
 
   // User-interface thread: waits until the running worker has ended, performing its pending
-  // hand-overs meanwhile (and nothing else: no input is handled), then finishes the run.
-  // Returns at once when no worker runs (also in the begin step, before the worker exists) and
-  // inside a hand-over, where the worker cannot end; Active() then tells that it did not wait.
+  // hand-overs meanwhile (and nothing else: no other message is handled), then finishes the
+  // run. Returns at once when no worker runs (also in the begin step, before the worker
+  // exists) and inside a hand-over, where the worker waits for us and cannot end; Active() then
+  // tells that it did not wait.
   void WaitFor();
 
   // Runs operation on the user-interface thread while the calling worker waits; on the
@@ -73,34 +80,53 @@ class TWorkerThread : public QObject {
     if (std::this_thread::get_id() == FUiThread) {
       operation();
     } else {
-      FChannel->Perform(operation);
+      Request request{[](void* op) { (*static_cast<std::remove_reference_t<Operation>*>(op))(); },
+                      &operation};
+      handOver(request);
     }
   }
 
   // The modal warning box with a single OK button, shown on the user-interface thread; the
   // worker waits until it is closed.
-  void ShowWarning(const QString& text);
+  void ShowWarning(const std::u16string& text);
 
  private:
   enum class State { Idle, Beginning, Running, Finishing };
 
+  // One hand-over, on the waiting worker's stack.
+  struct Request {
+    void (*Invoke)(void*);
+    void* Operation;
+    std::exception_ptr Error{};
+    bool Done = false;
+  };
+
+  void handOver(Request& request);
   void workerMain(void* parameter);
-  void onWoken();
+  void postWake();
+  void onPosted();
+  void perform(Request& request);
   void finishRun();
 
-  std::thread::id FUiThread;
-  HandOverChannel* FChannel;
-  MessageBoxes* FBoxes;
-  QWidget* FBoxParent = nullptr;
+  MessageQueue& FQueue;
+  MessageBoxes& FBoxes;
+  const std::thread::id FUiThread;
+  // What the calls posted to the queue hold: they find the component through it only while it
+  // exists.
+  std::shared_ptr<TWorkerThread*> FSelf;
 
-  State FState = State::Idle;
-  QThread* FThread = nullptr;
+  State FState = State::Idle;  // user-interface thread only
+  int FHandOverDepth = 0;      // user-interface thread only
+  std::thread FThread;
   std::atomic<bool> FTerminated{false};
-  // Set by the worker as its last act; read on the user-interface thread.
-  std::atomic<bool> FEnded{false};
-  // What escaped OnExecute, for the unexpected-error box.
-  bool FFailed = false;
-  QString FFailure;
+
+  // Shared between the worker and the user-interface thread, under FLock.
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  Request* FPending = nullptr;
+  bool FUiWaiting = false;  // the user-interface thread waits for the next hand-over
+  bool FEnded = false;      // the worker has left the execute event
+  std::exception_ptr FFailure;
 };
 
 }  // namespace quillmark::app

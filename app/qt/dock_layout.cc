@@ -1,4 +1,4 @@
-#include "app/dock_layout.h"
+#include "app/qt/dock_layout.h"
 
 #include <QWidget>
 #include <QWidgetItem>

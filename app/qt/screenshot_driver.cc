@@ -14,10 +14,10 @@
 #include <cstring>
 #include <thread>
 
-#include "app/application.h"
-#include "app/dropped_names.h"
-#include "app/form_main.h"
-#include "app/worker_thread.h"
+#include "app/qt/application.h"
+#include "app/qt/dropped_names.h"
+#include "app/qt/form_main_widget.h"
+#include "app/qt/standard_message_boxes.h"
 
 using namespace quillmark;
 
@@ -57,14 +57,15 @@ class HoldingFrontEnd final : public batch::RunFrontEnd {
 }  // namespace
 
 int main(int argc, char** argv) {
-  app::QuillmarkApplication application(argc, argv);
+  app::StandardMessageBoxes boxes;
+  app::QuillmarkApplication application(argc, argv, boxes);
   if (argc != 3 || (std::strcmp(argv[1], "running") != 0 && std::strcmp(argv[1], "report") != 0)) {
     std::fputs("usage: quillmark_screenshot_driver running|report FOLDER\n", stderr);
     return 2;
   }
   const bool running = std::strcmp(argv[1], "running") == 0;
 
-  app::FormMainEnvironment environment;
+  app::FormMainEnvironment environment{{}, platform::SystemServices(), batch::RunBatch};
   if (running) {
     environment.Run = [](std::deque<std::u16string>& targets, const batch::RunSettings& settings,
                          batch::RunFrontEnd& frontEnd, const platform::Services& services) {
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
       batch::RunBatch(targets, settings, holding, services);
     };
   }
-  app::TFormMain form(std::move(environment));
+  app::FormMainWidget form(std::move(environment), boxes);
+  boxes.SetParent(&form);
   // The report reads better in a window the user has made larger.
   if (!running) form.resize(480, 300);
   form.show();
@@ -82,11 +84,12 @@ int main(int argc, char** argv) {
   QTimer poll;
   int stage = 0;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (stage == 0 && form.FirstIdleDone()) {
+    if (stage == 0 && form.Form().FirstIdleDone()) {
       stage = 1;
       if (!running) form.CheckBoxIgnoreError->setChecked(true);
-      form.HandleDropFiles(app::DroppedNames(drop));
-    } else if (stage == 1 && !running && !form.ThreadDrop->Active()) {
+      app::DroppedNames names(drop);
+      form.Form().HandleDropFiles(names);
+    } else if (stage == 1 && !running && !form.Form().ThreadDrop.Active()) {
       stage = 2;
       form.repaint();
       std::puts("ready");

@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "app/message_boxes.h"
+#include "app/qt/form_main_widget.h"
 
-namespace quillmark::app {
-
-class TFormMain;
-
-namespace testing {
+namespace quillmark::app::testing {
 
 // Records every box instead of showing it; a test may act when one is "shown" (as the user
 // would before closing it), then the box counts as closed.
@@ -30,8 +27,8 @@ class RecordingBoxes : public MessageBoxes {
     bool OnUiThread;
   };
 
-  void ShowWarning(QWidget* parent, const QString& text) override;
-  void ShowException(QWidget* parent, const QString& message) override;
+  void ShowWarning(const std::u16string& text) override;
+  void ShowException(const std::u16string& message) override;
 
   std::vector<Shown> All;
   std::function<void(const Shown&)> WhenShown;
@@ -54,8 +51,11 @@ qint64 LastWriteSeconds(const QString& path);
 QMimeData* UriList(const QList<QUrl>& urls);
 QList<QUrl> LocalUrls(const QStringList& paths);
 
+// The window over the real run and the real system, with the given arguments and boxes.
+FormMainEnvironment ProgramEnvironment(const QStringList& arguments);
+
 // Sends a drop of the data onto the window and lets the queued intake run.
-void DropOn(TFormMain& form, const QMimeData& data);
+void DropOn(FormMainWidget& form, const QMimeData& data);
 
 // Runs a real event loop until the condition holds; false after the timeout. (QTest::qWaitFor
 // sleeps between rounds of event processing, and every hand-over that falls into such a sleep
@@ -63,7 +63,6 @@ void DropOn(TFormMain& form, const QMimeData& data);
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 // Waits (processing events) until the window's run has ended; false after the timeout.
-bool WaitForRunEnd(TFormMain& form, int timeoutMs = 20000);
+bool WaitForRunEnd(FormMainWidget& form, int timeoutMs = 20000);
 
-}  // namespace testing
-}  // namespace quillmark::app
+}  // namespace quillmark::app::testing

@@ -1,11 +1,11 @@
-// The application object: its titles, and the standard exception box for whatever an event
-// handler lets escape (the event loop goes on) or reaches the program entry.
+// The application object: every argument stays the program's, its titles and icon, and the
+// standard exception box for whatever an event handler lets escape (the event loop goes on).
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
 
-#include "app/application.h"
-#include "app/test_support.h"
+#include "app/qt/application.h"
+#include "app/qt/test_support.h"
 #include "common/exceptions.h"
 
 using quillmark::app::QuillmarkApplication;
@@ -32,16 +32,24 @@ class ApplicationTest : public QObject {
 
  private slots:
   void titlesAndExceptionsFromEventHandlers() {
-    int argc = 3;
-    char program[] = "quillmark", platform[] = "-platform", offscreen[] = "offscreen";
-    char* argv[] = {program, platform, offscreen, nullptr};
-    QuillmarkApplication application(argc, argv);
-    // The toolkit took its own options out.
-    QCOMPARE(argc, 1);
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QString("Quillmark"));
-
+    // Qt's own options are paths like any other argument: none is taken out or acted on (the
+    // platform comes from QT_QPA_PLATFORM).
+    char program[] = "quillmark", style[] = "-style", mail[] = "good.eml", reverse[] = "-reverse",
+         platform[] = "-platform", name[] = "minimal", empty[] = "";
+    char* argv[] = {program, style, mail, reverse, empty, platform, name, nullptr};
     RecordingBoxes boxes;
-    application.SetMessageBoxes(boxes);
+    QuillmarkApplication application(7, argv, boxes);
+    QCOMPARE(application.Arguments(),
+             (quillmark::app::ProgramArguments{u"-style", u"good.eml", u"-reverse", u"-platform",
+                                               u"minimal"}));
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(QGuiApplication::platformName(), QString("offscreen"));
+    QCOMPARE(QCoreApplication::arguments(), QStringList{"quillmark"});
+    QCOMPARE(argv[1], style);
+
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QString("Quillmark"));
+    QVERIFY(!QGuiApplication::windowIcon().pixmap(32).isNull());
+
     Thrower throwers[3];
     for (int kind : {0, 1, 2}) {
       throwers[kind].Kind = kind;

@@ -14,9 +14,10 @@
 #include <QTimer>
 #include <atomic>
 
-#include "app/form_main.h"
-#include "app/test_support.h"
-#include "app/worker_thread.h"
+#include "app/qt/form_main_widget.h"
+#include "app/qt/standard_message_boxes.h"
+#include "app/qt/test_support.h"
+
 #include "common/text_convert.h"
 #include "platform/file_system.h"
 
@@ -69,24 +70,24 @@ class VanishingFolder : public quillmark::platform::FileSystem {
 
 struct Window {
   RecordingBoxes Boxes;
-  std::unique_ptr<TFormMain> Form;
+  std::unique_ptr<FormMainWidget> Form;
 
   explicit Window(const QStringList& arguments = {},
                   const quillmark::platform::FileSystem* files = nullptr) {
-    FormMainEnvironment environment;
-    for (const QString& argument : arguments)
-      environment.Arguments.push_back(argument.toStdU16String());
-    environment.Boxes = &Boxes;
-    if (files) {
-      environment.Services.emplace(quillmark::platform::Services{
-          *files, quillmark::platform::SystemTimeZone(), quillmark::platform::UserDateLocale()});
-    }
-    Form = std::make_unique<TFormMain>(std::move(environment));
+    using quillmark::platform::Services;
+    FormMainEnvironment program = testing::ProgramEnvironment(arguments);
+    FormMainEnvironment environment{
+        std::move(program.Arguments),
+        files ? Services{*files, quillmark::platform::SystemTimeZone(),
+                         quillmark::platform::UserDateLocale()}
+              : program.Services,
+        std::move(program.Run)};
+    Form = std::make_unique<FormMainWidget>(std::move(environment), Boxes);
     Form->show();
   }
 
   void Drop(const QStringList& paths) {
-    QVERIFY(testing::WaitUntil([&] { return Form->FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return Form->Form().FirstIdleDone(); }));
     std::unique_ptr<QMimeData> data(testing::UriList(testing::LocalUrls(paths)));
     testing::DropOn(*Form, *data);
   }
@@ -124,7 +125,7 @@ class FormRunTest : public QObject {
     const QString other = WriteMessage(folder, "mail/note.txt", kSent);
 
     Window window;
-    QVERIFY(testing::WaitUntil([&] { return window.Form->FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return window.Form->Form().FirstIdleDone(); }));
     window.Form->CheckBoxIgnoreError->setChecked(true);
     window.Drop({folder.filePath("mail")});
     QVERIFY(testing::WaitForRunEnd(*window.Form));
@@ -160,7 +161,7 @@ class FormRunTest : public QObject {
       QStringList arguments{bad1, good, bad2};
       if (ignore) arguments.prepend("/i");
       Window window(arguments);
-      QVERIFY(testing::WaitUntil([&] { return window.Form->FirstIdleDone(); }));
+      QVERIFY(testing::WaitUntil([&] { return window.Form->Form().FirstIdleDone(); }));
       QVERIFY(testing::WaitForRunEnd(*window.Form));
 
       QCOMPARE(window.Form->CheckBoxIgnoreError->isChecked(), ignore);
@@ -186,10 +187,11 @@ class FormRunTest : public QObject {
     QTemporaryDir scratch;
     QDir folder(scratch.path());
     const QString bad = WriteUndatedMessage(folder, "bad.eml");
-    FormMainEnvironment environment;  // the standard boxes
-    TFormMain form(std::move(environment));
+    StandardMessageBoxes boxes;
+    FormMainWidget form(testing::ProgramEnvironment({}), boxes);
+    boxes.SetParent(&form);
     form.show();
-    QVERIFY(testing::WaitUntil([&] { return form.FirstIdleDone(); }));
+    QVERIFY(testing::WaitUntil([&] { return form.Form().FirstIdleDone(); }));
 
     QStringList seen;
     QTimer closer;
@@ -273,7 +275,7 @@ class FormRunTest : public QObject {
     const QString log = folder.filePath("errors.log");
     Window window({"/i", folder.filePath("mail"), "/errorlog:" + log});
     QVERIFY(runUntilQuit());
-    QVERIFY(!window.Form->ThreadDrop->Active());
+    QVERIFY(!window.Form->Form().ThreadDrop.Active());
     QCOMPARE(LastWriteSeconds(good), kStamped);
     QFile written(log);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -326,6 +328,26 @@ class FormRunTest : public QObject {
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(LastWriteSeconds(good), kStamped);
+  }
+
+  // Every argument is a path, also one that Qt would take as its own option: "-style good.eml"
+  // names two paths, and "-reverse" one more, here folders of those names.
+  void programTakesQtOptionNamesAsPaths() {
+    const QString program = qEnvironmentVariable("QUILLMARK_EXE");
+    if (program.isEmpty()) QSKIP("QUILLMARK_EXE is not set");
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    const QString good = WriteMessage(folder, "good.eml", kSent);
+    const QString inStyle = WriteMessage(folder, "-style/a.eml", kSent);
+    const QString inReverse = WriteMessage(folder, "-reverse/b.eml", kSent);
+    QProcess process;
+    process.setWorkingDirectory(scratch.path());
+    process.start(program, {"/i", "-style", good, "-reverse"});
+    const bool ended = process.waitForFinished(30000);
+    if (!ended) process.kill();
+    QVERIFY2(ended, "the program started no run and kept waiting");
+    QCOMPARE(process.exitCode(), 0);
+    for (const QString& path : {good, inStyle, inReverse}) QCOMPARE(LastWriteSeconds(path), kStamped);
   }
 };
 

@@ -1,4 +1,4 @@
-#include "app/test_support.h"
+#include "app/qt/test_support.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/form_main.h"
-#include "app/worker_thread.h"
+#include "batch/run_batch.h"
 
 namespace quillmark::app::testing {
 
@@ -22,10 +21,12 @@ void RecordingBoxes::record(Kind kind, const QString& text) {
   if (WhenShown) WhenShown(All.back());
 }
 
-void RecordingBoxes::ShowWarning(QWidget*, const QString& text) { record(Kind::Warning, text); }
+void RecordingBoxes::ShowWarning(const std::u16string& text) {
+  record(Kind::Warning, QString::fromStdU16String(text));
+}
 
-void RecordingBoxes::ShowException(QWidget*, const QString& message) {
-  record(Kind::Exception, message);
+void RecordingBoxes::ShowException(const std::u16string& message) {
+  record(Kind::Exception, QString::fromStdU16String(message));
 }
 
 int RecordingBoxes::Count(Kind kind) const {
@@ -80,7 +81,14 @@ QList<QUrl> LocalUrls(const QStringList& paths) {
   return urls;
 }
 
-void DropOn(TFormMain& form, const QMimeData& data) {
+FormMainEnvironment ProgramEnvironment(const QStringList& arguments) {
+  FormMainEnvironment environment{{}, platform::SystemServices(), batch::RunBatch};
+  for (const QString& argument : arguments)
+    environment.Arguments.push_back(argument.toStdU16String());
+  return environment;
+}
+
+void DropOn(FormMainWidget& form, const QMimeData& data) {
   const QPointF at(form.width() / 2.0, form.height() / 2.0);
   QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&form, &enter);
@@ -106,8 +114,8 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   return condition();
 }
 
-bool WaitForRunEnd(TFormMain& form, int timeoutMs) {
-  return WaitUntil([&] { return !form.ThreadDrop->Active(); }, timeoutMs);
+bool WaitForRunEnd(FormMainWidget& form, int timeoutMs) {
+  return WaitUntil([&] { return !form.Form().ThreadDrop.Active(); }, timeoutMs);
 }
 
 }  // namespace quillmark::app::testing
