@@ -22,9 +22,9 @@ TEST(FindSwitchTest, FindsTheSwitchByItsRules) {
   };
   const Case cases[] = {
       {{u"x", u"/i"}, u"i", u"/", true, true},
-      {{u"/I"}, u"i", u"/", true, true},                  // ignoring case
-      {{u"/I"}, u"i", u"/", false, false},                // minding case
-      {{u"-i"}, u"i", u"/", true, false},                 // only the slash introduces it
+      {{u"/I"}, u"i", u"/", true, true},    // ignoring case
+      {{u"/I"}, u"i", u"/", false, false},  // minding case
+      {{u"-i"}, u"i", u"/", true, false},   // only the slash introduces it
       {{u"/ix"}, u"i", u"/", true, false},
       {{u"i"}, u"i", u"/", true, false},                  // bare
       {{u"xi"}, u"i", u"", true, true},                   // no switch chars: any first character

@@ -1,6 +1,6 @@
 // What the tests of the window's logic put in place of a toolkit: a message queue whose posted
 // calls the test's own thread runs (it is the user-interface thread), boxes that record instead
-// of blocking, a view that records what it is told, and a run body that the test holds open.
+// of blocking, a view that records what it is told, and a drop whose reading can fail.
 #pragma once
 
 #include <atomic>
@@ -16,6 +16,7 @@
 
 #include "app/dropped_files.h"
 #include "app/form_main.h"
+#include "app/held_run.h"
 #include "app/message_boxes.h"
 #include "app/message_queue.h"
 #include "app/window_texts.h"
@@ -81,9 +82,7 @@ class RecordingBoxes final : public MessageBoxes {
   };
 
   void ShowWarning(const std::u16string& text) override { record(Kind::Warning, text); }
-  void ShowException(const std::u16string& message) override {
-    record(Kind::Exception, message);
-  }
+  void ShowException(const std::u16string& message) override { record(Kind::Exception, message); }
 
   std::vector<std::u16string> Texts(Kind kind) const {
     std::vector<std::u16string> texts;
@@ -172,43 +171,6 @@ class FakeDrop final : public DroppedFiles {
  private:
   std::vector<std::u16string> FNames;
   int FFailAt;
-};
-
-// A run body the test holds open: it records what it was given, does the test's work on the
-// worker, then waits until released or cancelled.
-struct HeldRun {
-  std::mutex Lock;
-  int Count = 0;
-  std::vector<std::u16string> Targets;
-  batch::RunSettings Settings;
-  std::atomic<bool> Inside{false};
-  std::atomic<bool> Released{false};
-  std::atomic<bool> SawCancel{false};
-  std::function<void(batch::RunFrontEnd&)> Work;  // on the worker, before waiting
-
-  RunBody Body() {
-    return [this](std::deque<std::u16string>& targets, const batch::RunSettings& settings,
-                  batch::RunFrontEnd& frontEnd, const platform::Services&) {
-      {
-        std::lock_guard<std::mutex> hold(Lock);
-        ++Count;
-        Targets.assign(targets.begin(), targets.end());
-        Settings = settings;
-      }
-      targets.clear();
-      if (Work) Work(frontEnd);
-      Inside = true;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!Released && std::chrono::steady_clock::now() < until) {
-        if (frontEnd.CancellationRequested()) {
-          SawCancel = true;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      Inside = false;
-    };
-  }
 };
 
 }  // namespace quillmark::app::testing

@@ -5,6 +5,7 @@
 #include "app/dropped_files.h"
 #include "app/message_boxes.h"
 #include "app/window_texts.h"
+#include "common/exceptions.h"
 
 namespace quillmark::app {
 
@@ -101,7 +102,7 @@ void TFormMain::HandleDropFiles(DroppedFiles& drop) {
     }
   } catch (...) {
     // What was read stays in FTargets, unused, until the next intake replaces it.
-    const std::u16string reason = CurrentExceptionText();
+    const std::u16string reason = common::ExceptionText(std::current_exception());
     drop.Release();
     FBoxes.ShowWarning(std::u16string(texts::kDropFailed) + u'\n' + reason);
     ThreadDropFinish(ThreadDrop);

@@ -85,14 +85,23 @@ TEST(FormMainTest, FirstIdleReadsTheCommandLineOnce) {
        false,
        {u"C:\\logs\\e.txt"},
        u"C:\\logs\\e.txt"},
-      {"log appended with colon", {u"/errorlog:C:\\logs\\e.txt", u"m"}, false, {u"m"},
+      {"log appended with colon",
+       {u"/errorlog:C:\\logs\\e.txt", u"m"},
+       false,
+       {u"m"},
        u"C:\\logs\\e.txt"},
       {"log glued", {u"/errorlogC:\\x.txt", u"m"}, false, {u"m"}, u"C:\\x.txt"},
       {"log with equals sign", {u"/errorlog=x", u"m"}, false, {u"m"}, u"=x"},
-      {"-errorlog and its value are targets", {u"-errorlog", u"p"}, false, {u"-errorlog", u"p"},
+      {"-errorlog and its value are targets",
+       {u"-errorlog", u"p"},
+       false,
+       {u"-errorlog", u"p"},
        u"p"},
-      {"/ERRORLOG is a target, its value the log", {u"/ERRORLOG", u"p"}, false,
-       {u"/ERRORLOG", u"p"}, u"p"},
+      {"/ERRORLOG is a target, its value the log",
+       {u"/ERRORLOG", u"p"},
+       false,
+       {u"/ERRORLOG", u"p"},
+       u"p"},
       {"switch last: no log", {u"m", u"/errorlog"}, false, {u"m"}, u""},
       {"switch before /i: no log", {u"/errorlog", u"/i", u"m"}, true, {u"m"}, u""},
       {"two log switches: only the first counts",
@@ -100,14 +109,20 @@ TEST(FormMainTest, FirstIdleReadsTheCommandLineOnce) {
        true,
        {u"C:\\mail"},
        u""},
-      {"quoted blanks", {u"/errorlog:C:\\My Logs\\e.txt", u"m"}, false, {u"m"},
+      {"quoted blanks",
+       {u"/errorlog:C:\\My Logs\\e.txt", u"m"},
+       false,
+       {u"m"},
        u"C:\\My Logs\\e.txt"},
       {"absolute path after the switch counts as a switch",
        {u"/errorlog", u"/var/log/q.log", u"m"},
        false,
        {u"/var/log/q.log", u"m"},
        u""},
-      {"absolute path appended", {u"/errorlog:/var/log/q.log", u"m"}, false, {u"m"},
+      {"absolute path appended",
+       {u"/errorlog:/var/log/q.log", u"m"},
+       false,
+       {u"m"},
        u"/var/log/q.log"},
   };
   for (const Case& c : cases) {
@@ -178,7 +193,7 @@ TEST(FormMainTest, DropDuringARunIsReleasedUnread) {
   FakeDrop second({u"/m/second.eml"}, 0);  // reading it would fail
   window.Form.HandleDropFiles(second);
   EXPECT_EQ(second.Releases, 1);
-  EXPECT_EQ(window.Form.Targets(), std::deque<std::u16string>{});  // the run consumed its own
+  EXPECT_EQ(window.Form.Targets(), std::deque<std::u16string>{u"/m/first.eml"});
   EXPECT_TRUE(window.Boxes.All.empty());
 
   window.Run.Released = true;
@@ -200,9 +215,9 @@ TEST(FormMainTest, DropWhoseNamesCannotBeReadShowsTheFailureAndStartsNoRun) {
   FakeDrop drop({u"/m/a.eml", u"https://example.com/b.eml", u"/m/c.eml"}, 1);
   window.Form.HandleDropFiles(drop);
   EXPECT_EQ(drop.Releases, 1);
-  EXPECT_EQ(window.Boxes.Texts(RecordingBoxes::Kind::Warning),
-            Texts{std::u16string(texts::kDropFailed) +
-                  u"\nnot a local name: https://example.com/b.eml"});
+  EXPECT_EQ(
+      window.Boxes.Texts(RecordingBoxes::Kind::Warning),
+      Texts{std::u16string(texts::kDropFailed) + u"\nnot a local name: https://example.com/b.eml"});
   EXPECT_TRUE(window.Boxes.All[0].OnUiThread);
   EXPECT_FALSE(window.Form.ThreadDrop.Active());
   EXPECT_EQ(window.Run.Count, 1);
@@ -308,6 +323,7 @@ TEST(FormMainTest, CheckBoxChangedDuringARunAppliesToTheNextRun) {
   window.Run.Released = true;
   ASSERT_TRUE(window.RunEnded());
   EXPECT_FALSE(window.Run.Settings.IgnoreErrors);
+  EXPECT_FALSE(window.Run.IgnoreErrorsAtEnd);
 
   window.Run.Released = false;
   window.Drop({u"/m/a.eml"});
@@ -440,8 +456,8 @@ TEST(FormMainTest, ClosingDuringTheBeginStepOrAnIntakeClosesAfterTheRun) {
     bool CommandLine;
     int PendingRoundToCloseIn;  // 1: the intake's, 2: the begin step's
   };
-  for (const Case c : {Case{"FirstIdle", true, 1}, Case{"drop intake", false, 1},
-                       Case{"begin step", false, 2}}) {
+  for (const Case c :
+       {Case{"FirstIdle", true, 1}, Case{"drop intake", false, 1}, Case{"begin step", false, 2}}) {
     SCOPED_TRACE(c.Label);
     Window window(c.CommandLine ? ProgramArguments{u"/m/named"} : ProgramArguments{});
     if (!c.CommandLine) window.Started();

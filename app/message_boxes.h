@@ -18,10 +18,6 @@ class MessageBoxes {
   virtual void ShowException(const std::u16string& message) = 0;
 };
 
-// The text of what is being handled: an exception's message, empty for any other thrown value.
-// Call inside a catch block.
-std::u16string CurrentExceptionText();
-
 // Shows what is being handled in the standard exception box: an exception's message, or an
 // empty message for any other thrown value. Call inside a catch block.
 void ShowCurrentException(MessageBoxes& boxes);

@@ -32,7 +32,8 @@ inline constexpr char16_t kStatusSearching[] = u"対象ファイルを検索し�
 inline constexpr char16_t kStatusCancelled[] = u"キャンセルされました。";
 
 // The warning when the names of a drop cannot be read; a line feed and the reason follow.
-inline constexpr char16_t kDropFailed[] = u"ドロップされたファイルのファイル名の取得に失敗しました。";
+inline constexpr char16_t kDropFailed[] =
+    u"ドロップされたファイルのファイル名の取得に失敗しました。";
 // The reason a dropped name cannot be read: it names no local file or folder (a web link, a
 // file on another computer); the name follows.
 inline constexpr char16_t kNotALocalName[] = u"ローカルのファイルまたはフォルダーではありません: ";

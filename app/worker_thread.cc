@@ -167,13 +167,7 @@ void TWorkerThread::finishRun() {
     std::lock_guard<std::mutex> hold(FLock);
     failure = std::exchange(FFailure, nullptr);
   }
-  if (failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (...) {
-      ShowCurrentException(FBoxes);
-    }
-  }
+  if (failure) FBoxes.ShowException(common::ExceptionText(failure));
   try {
     if (OnFinish) OnFinish(*this);
   } catch (...) {

@@ -174,8 +174,8 @@ TEST(WorkerThreadTest, EscapingExceptionIsShownAsUnexpectedErrorBeforeTheFinish)
     int Kind;
     std::u16string Message;
   };
-  for (const Case& kase : {Case{0, u"指定されたパスが見つかりません"}, Case{1, u"standard"},
-                           Case{2, u""}}) {
+  for (const Case& kase :
+       {Case{0, u"指定されたパスが見つかりません"}, Case{1, u"standard"}, Case{2, u""}}) {
     SCOPED_TRACE(kase.Kind);
     Component c;
     size_t boxesAtFinish = 0;

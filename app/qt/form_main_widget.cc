@@ -63,8 +63,7 @@ QLabel* makeStaticText(QWidget* parent, const char* name, const char16_t* text, 
 
 }  // namespace
 
-FormMainWidget::FormMainWidget(FormMainEnvironment environment, MessageBoxes& boxes,
-                               QWidget* owner)
+FormMainWidget::FormMainWidget(FormMainEnvironment environment, MessageBoxes& boxes, QWidget* owner)
     : QWidget(owner) {
   setObjectName(QStringLiteral("FormMain"));
   createControls();
@@ -131,8 +130,7 @@ void FormMainWidget::createControls() {
   layout->addWidget(Panel1, Dock::Top, kPanel1Height);
   StaticText1 = makeStaticText(Panel1, "StaticText1", texts::kInstructionDrop, kStaticText1);
   StaticText2 = makeStaticText(Panel1, "StaticText2", texts::kInstructionWhat, kStaticText2);
-  StaticText3 =
-      makeStaticText(Panel1, "StaticText3", texts::kInstructionArguments, kStaticText3);
+  StaticText3 = makeStaticText(Panel1, "StaticText3", texts::kInstructionArguments, kStaticText3);
   CheckBoxIgnoreError = new QCheckBox(qs(texts::kIgnoreErrors), Panel1);
   CheckBoxIgnoreError->setObjectName(QStringLiteral("CheckBoxIgnoreError"));
   place(CheckBoxIgnoreError, kCheckBoxIgnoreError, CheckBoxIgnoreError->sizeHint().width());

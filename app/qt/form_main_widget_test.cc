@@ -18,56 +18,17 @@
 #include <mutex>
 #include <thread>
 
+#include "app/held_run.h"
 #include "app/qt/form_main_widget.h"
 #include "app/qt/test_support.h"
 
-
 using namespace quillmark::app;
+using quillmark::app::testing::HeldRun;
 using quillmark::app::testing::RecordingBoxes;
 using quillmark::batch::RunFrontEnd;
 using quillmark::batch::RunSettings;
 
 namespace {
-
-// A run body the test holds open: it records what it was given and then does what the test
-// asks, on the worker, until released or cancelled.
-struct HeldRun {
-  std::mutex Lock;
-  int Count = 0;
-  QStringList Targets;
-  bool IgnoreErrorsAtStart = false;
-  bool IgnoreErrorsAtEnd = false;
-  std::atomic<bool> Inside{false};
-  std::atomic<bool> Released{false};
-  std::atomic<bool> SawCancel{false};
-  std::function<void(RunFrontEnd&)> Work;  // on the worker, before waiting
-
-  RunBody Body() {
-    return [this](std::deque<std::u16string>& targets, const RunSettings& settings,
-                  RunFrontEnd& frontEnd, const quillmark::platform::Services&) {
-      {
-        std::lock_guard<std::mutex> hold(Lock);
-        ++Count;
-        Targets.clear();
-        for (const auto& target : targets) Targets.append(QString::fromStdU16String(target));
-        IgnoreErrorsAtStart = settings.IgnoreErrors;
-      }
-      if (Work) Work(frontEnd);
-      Inside = true;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!Released && std::chrono::steady_clock::now() < until) {
-        if (frontEnd.CancellationRequested()) {
-          SawCancel = true;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      targets.clear();
-      IgnoreErrorsAtEnd = settings.IgnoreErrors;
-      Inside = false;
-    };
-  }
-};
 
 struct Window {
   RecordingBoxes Boxes;
@@ -75,8 +36,8 @@ struct Window {
   std::unique_ptr<FormMainWidget> Form;
 
   explicit Window(ProgramArguments arguments = {}) {
-    FormMainEnvironment environment{std::move(arguments),
-                                    quillmark::platform::SystemServices(), Run.Body()};
+    FormMainEnvironment environment{std::move(arguments), quillmark::platform::SystemServices(),
+                                    Run.Body()};
     Form = std::make_unique<FormMainWidget>(std::move(environment), Boxes);
     Form->show();
   }
@@ -143,10 +104,9 @@ class FormMainWidgetTest : public QObject {
     }
 
     // The controls by name, in creation order.
-    const QStringList names{"PanelStatus", "StaticTextStatus", "ProgressBar1",
-                            "BtnCancel",   "Panel1",           "StaticText1",
-                            "StaticText2", "StaticText3",      "CheckBoxIgnoreError",
-                            "MemoErrors"};
+    const QStringList names{
+        "PanelStatus", "StaticTextStatus", "ProgressBar1", "BtnCancel",           "Panel1",
+        "StaticText1", "StaticText2",      "StaticText3",  "CheckBoxIgnoreError", "MemoErrors"};
     for (const QString& name : names) QVERIFY2(form.findChild<QObject*>(name), qPrintable(name));
     QCOMPARE(form.findChild<QWidget*>("PanelStatus")->children().indexOf(form.BtnCancel) >
                  form.findChild<QWidget*>("PanelStatus")->children().indexOf(form.ProgressBar1),
@@ -269,7 +229,9 @@ class FormMainWidgetTest : public QObject {
     QCOMPARE(form.StaticTextStatus->text(), QString("対象ファイルを検索します。"));
     QCOMPARE(form.ProgressBar1->maximum(), 3);
     QCOMPARE(form.ProgressBar1->value(), 0);
-    QCOMPARE(window.Run.Targets, paths);
+    QCOMPARE(window.Run.Targets.size(), size_t(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i)
+      QCOMPARE(QString::fromStdU16String(window.Run.Targets[i]), paths[i]);
 
     window.Run.Released = true;
     QVERIFY(testing::WaitForRunEnd(form));
@@ -362,7 +324,7 @@ class FormMainWidgetTest : public QObject {
     QVERIFY(form.CheckBoxIgnoreError->isChecked());
     window.Run.Released = true;
     QVERIFY(testing::WaitForRunEnd(form));
-    QVERIFY(!window.Run.IgnoreErrorsAtStart);
+    QVERIFY(!window.Run.Settings.IgnoreErrors);
     QVERIFY(!window.Run.IgnoreErrorsAtEnd);
 
     window.Run.Released = false;
@@ -370,7 +332,7 @@ class FormMainWidgetTest : public QObject {
     QVERIFY(testing::WaitUntil([&] { return window.Run.Inside.load(); }));
     window.Run.Released = true;
     QVERIFY(testing::WaitForRunEnd(form));
-    QVERIFY(window.Run.IgnoreErrorsAtStart);
+    QVERIFY(window.Run.Settings.IgnoreErrors);
   }
 
   // The worker's hand-overs reach the controls; every progress position is set.

@@ -76,12 +76,11 @@ struct Window {
                   const quillmark::platform::FileSystem* files = nullptr) {
     using quillmark::platform::Services;
     FormMainEnvironment program = testing::ProgramEnvironment(arguments);
-    FormMainEnvironment environment{
-        std::move(program.Arguments),
-        files ? Services{*files, quillmark::platform::SystemTimeZone(),
-                         quillmark::platform::UserDateLocale()}
-              : program.Services,
-        std::move(program.Run)};
+    FormMainEnvironment environment{std::move(program.Arguments),
+                                    files ? Services{*files, quillmark::platform::SystemTimeZone(),
+                                                     quillmark::platform::UserDateLocale()}
+                                          : program.Services,
+                                    std::move(program.Run)};
     Form = std::make_unique<FormMainWidget>(std::move(environment), Boxes);
     Form->show();
   }
@@ -347,7 +346,8 @@ class FormRunTest : public QObject {
     if (!ended) process.kill();
     QVERIFY2(ended, "the program started no run and kept waiting");
     QCOMPARE(process.exitCode(), 0);
-    for (const QString& path : {good, inStyle, inReverse}) QCOMPARE(LastWriteSeconds(path), kStamped);
+    for (const QString& path : {good, inStyle, inReverse})
+      QCOMPARE(LastWriteSeconds(path), kStamped);
   }
 };
 
