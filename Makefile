@@ -1,4 +1,5 @@
 # The front door: make deps | build | test | run | bench | scale | format | lint | fuzz | sanitize | tsan
+#                | arm64
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -15,8 +16,9 @@ SOURCES = $(shell git ls-files -- $(addsuffix /*.cc,$(SOURCE_DIRS)) $(addsuffix 
 FUZZ_BUILD_DIR ?= build-fuzz
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
+ARM64_BUILD_DIR ?= build-arm64
 
-.PHONY: all deps configure build test run bench scale format lint fuzz sanitize tsan clean
+.PHONY: all deps configure build test run bench scale format lint fuzz sanitize tsan arm64 clean
 
 all: build
 
@@ -97,6 +99,17 @@ tsan: deps
 	cd $(TSAN_BUILD_DIR) && \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
 	  ctest --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)') -E '$(TSAN_EXCLUDE)'
+
+# arm64: the core (common, platform, maildate, message, batch) and its unit tests cross-built with
+# Debian's aarch64 compiler (cmake/aarch64-linux-gnu.cmake) into $(ARM64_BUILD_DIR)/, the tests run
+# under qemu-user. It shows that the core builds and passes where the x86 vector scans are left
+# out. The first run installs the cross packages (and adds dpkg's arm64 architecture).
+arm64:
+	scripts/install-deps --arm64
+	cmake -S . -B $(ARM64_BUILD_DIR) -G Ninja --toolchain cmake/aarch64-linux-gnu.cmake \
+	  -DQUILLMARK_CORE_ONLY=ON -DQUILLMARK_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(ARM64_BUILD_DIR) -j $(JOBS)
+	cd $(ARM64_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 format:
 	clang-format -i $(SOURCES)
