@@ -4,7 +4,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "common/ascii.h"
 #include "common/text.h"
 #include "common/text_scan.h"
 
@@ -21,112 +20,55 @@ void checkIndex(int index, int count) {
 
 }  // namespace
 
-TQmHeaderList::TQmHeaderList(TQmHeaderQuotingType AQuoteType) : FQuoteType(AQuoteType) {}
+TQmHeaderList::TQmHeaderList(TQmHeaderQuotingType AQuoteType) : FQuoteType(AQuoteType) {
+  static_assert(sizeof(Lines::Record) <= LineCostBytes / 2, "a line's record within its cost");
+}
 
-TQmHeaderList::LineInfo TQmHeaderList::makeInfo(std::u16string_view line,
-                                                uint64_t& VNameKey) const {
-  LineInfo info{FText.size(), line.size(), -1, isContinuation(line)};
+TQmHeaderList::LineFacts TQmHeaderList::factsOf(std::u16string_view line) const {
+  LineFacts facts;
+  facts.Continuation = isContinuation(line);
   const size_t at = FMark.empty()       ? std::u16string_view::npos
                     : FMark.size() == 1 ? common::FindChar(line, FMark[0])
                                         : line.find(FMark);
-  if (at != std::u16string_view::npos) info.Mark = static_cast<ptrdiff_t>(at);
-  VNameKey = nameKey(line.substr(0, at == std::u16string_view::npos ? 0 : at));
-  return info;
-}
-
-void TQmHeaderList::refreshInfos() {
-  FNonAsciiNames = 0;
-  for (size_t i = 0; i < FLines.size(); ++i) {
-    LineInfo& info = FLines[i];
-    const LineInfo fresh = makeInfo(text(info), FNameKeys[i]);
-    info.Mark = fresh.Mark;
-    FNonAsciiNames += FNameKeys[i] == kNonAsciiName;
+  if (at != std::u16string_view::npos) {
+    facts.HasMark = true;
+    facts.NameLength = static_cast<uint32_t>(at);  // the store keeps no longer line
   }
-}
-
-void TQmHeaderList::appendText(std::u16string_view line) {
-  const char16_t* data = FText.data();
-  if (line.data() >= data && line.data() < data + FText.size()) {
-    const std::u16string copy(line);  // a line of this list: FText may move while growing
-    FText += copy;
-  } else {
-    FText += line;
-  }
-  FLiveLength += line.size();
-}
-
-void TQmHeaderList::compactIfWasteful() {
-  if (FText.size() <= 2 * FLiveLength + 4096) return;
-  std::u16string compact;
-  compact.reserve(FLiveLength);
-  for (LineInfo& info : FLines) {
-    const size_t start = compact.size();
-    compact += text(info);
-    info.Start = start;
-  }
-  FText.swap(compact);
+  facts.NameKey = nameKey(line.substr(0, facts.NameLength));
+  return facts;
 }
 
 std::u16string_view TQmHeaderList::Line(int index) const {
   checkIndex(index, Count());
-  return text(FLines[static_cast<size_t>(index)]);
+  return FLines.Text(static_cast<size_t>(index));
 }
 
 void TQmHeaderList::Add(std::u16string_view line) {
-  if (FLines.empty() && FText.capacity() < 4096) {
-    FText.reserve(4096);  // a whole usual header block without growing
-    FLines.reserve(64);
-    FNameKeys.reserve(64);
-  }
-  uint64_t key = 0;
-  FLines.push_back(makeInfo(line, key));
-  FNameKeys.push_back(key);
-  FNonAsciiNames += key == kNonAsciiName;
-  appendText(line);
+  if (FLines.Count() == 0) FLines.Reserve(64, 4096);  // a whole usual header block at once
+  FLines.Add(line, factsOf(line));
 }
 
 void TQmHeaderList::Insert(int index, std::u16string_view line) {
   if (index < 0 || index > Count()) throw std::out_of_range("header line index out of range");
-  uint64_t key = 0;
-  FLines.insert(FLines.begin() + index, makeInfo(line, key));
-  FNameKeys.insert(FNameKeys.begin() + index, key);
-  FNonAsciiNames += key == kNonAsciiName;
-  appendText(line);
+  FLines.Insert(static_cast<size_t>(index), line, factsOf(line));
 }
 
 void TQmHeaderList::Put(int index, std::u16string_view line) {
   checkIndex(index, Count());
-  const auto at = static_cast<size_t>(index);
-  FLiveLength -= FLines[at].Length;
-  FNonAsciiNames -= FNameKeys[at] == kNonAsciiName;
-  FLines[at] = makeInfo(line, FNameKeys[at]);
-  FNonAsciiNames += FNameKeys[at] == kNonAsciiName;
-  appendText(line);
-  compactIfWasteful();
+  FLines.Put(static_cast<size_t>(index), line, factsOf(line));
 }
 
 void TQmHeaderList::Delete(int index) {
   checkIndex(index, Count());
-  const auto at = static_cast<size_t>(index);
-  FLiveLength -= FLines[at].Length;
-  FNonAsciiNames -= FNameKeys[at] == kNonAsciiName;
-  FLines.erase(FLines.begin() + index);
-  FNameKeys.erase(FNameKeys.begin() + index);
-  compactIfWasteful();
+  FLines.Delete(static_cast<size_t>(index));
 }
 
-void TQmHeaderList::Clear() {
-  FLines.clear();
-  FNameKeys.clear();
-  FNonAsciiNames = 0;
-  FText.clear();
-  FLiveLength = 0;
-}
+void TQmHeaderList::Clear() { FLines.Clear(); }
 
 void TQmHeaderList::SetNameValueSeparator(std::u16string_view value) {
   FNameValueSeparator = value;
   FMark = common::TrimRight(value);
-  refreshInfos();
+  for (size_t i = 0; i < FLines.Count(); ++i) FLines.At(i).Info = factsOf(FLines.Text(i));
 }
 
 uint64_t TQmHeaderList::nameKey(std::u16string_view name) {
@@ -143,8 +85,9 @@ uint64_t TQmHeaderList::nameKey(std::u16string_view name) {
   for (; i < n; ++i) any |= p[i];
   if ((any & 0xFF80FF80FF80FF80) != 0) return kNonAsciiName;
   // The first four characters with their letter-case bit (0x20) set, so that "D" and "d" give
-  // one key (and "@" and "`" too: a key that matches is only a hint), and the length in the top
-  // byte, which ASCII characters leave free.
+  // one key (and "@" and "`" too), and the length, folded into the top byte that ASCII
+  // characters leave free: names of different lengths may share a key, which only costs a
+  // comparison.
   uint64_t first = 0;
   if (n >= 4)
     std::memcpy(&first, p, sizeof first);
@@ -154,49 +97,41 @@ uint64_t TQmHeaderList::nameKey(std::u16string_view name) {
 }
 
 int TQmHeaderList::IndexOfName(std::u16string_view AName) const {
+  // A line whose key differs from the name's cannot hold that name, unless one of the two is
+  // not plain ASCII; every other line is compared in full.
   const uint64_t key = nameKey(AName);
-  if (key != kNonAsciiName && FNonAsciiNames == 0) {
-    // The usual look-up: an ASCII name among ASCII names, which can only equal a name with
-    // the same key; then SameTextIgnoringCase is an ASCII comparison.
-    const auto begin = FNameKeys.begin();
-    const auto end = FNameKeys.end();
-    for (auto it = std::find(begin, end, key); it != end; it = std::find(it + 1, end, key)) {
-      const auto index = static_cast<size_t>(it - begin);
-      if (common::SameAsciiTextIgnoringCase(nameOf(FLines[index]), AName))
-        return static_cast<int>(index);
-    }
-    return -1;
+  const bool anyKey = key == kNonAsciiName;
+  for (size_t i = 0; i < FLines.Count(); ++i) {
+    const Lines::Record& record = FLines.At(i);
+    if (!anyKey && record.Info.NameKey != key && record.Info.NameKey != kNonAsciiName) continue;
+    if (common::SameTextIgnoringCase(nameOf(record), AName)) return static_cast<int>(i);
   }
-  // A name that is not plain ASCII, or lines with such names (an ASCII name may still equal one:
-  // the Kelvin sign folds to "k"): every line is compared in full.
-  for (size_t i = 0; i < FLines.size(); ++i)
-    if (common::SameTextIgnoringCase(nameOf(FLines[i]), AName)) return static_cast<int>(i);
   return -1;
 }
 
 std::u16string TQmHeaderList::NameAt(int index) const {
   checkIndex(index, Count());
-  return std::u16string(nameOf(FLines[static_cast<size_t>(index)]));
+  return std::u16string(nameOf(FLines.At(static_cast<size_t>(index))));
 }
 
 std::u16string_view TQmHeaderList::readEntryValue(int& VIndex, std::u16string& AScratch) const {
   if (VIndex < 0 || VIndex >= Count()) return {};
-  const LineInfo& info = FLines[static_cast<size_t>(VIndex)];
+  const Lines::Record& record = FLines.At(static_cast<size_t>(VIndex));
   ++VIndex;
   // The value starts at the 1-based position p + L (p: the mark's position, 0 when absent;
   // L: the mark's length); a position below 1 counts as 1.
-  const std::u16string_view line = text(info);
-  const size_t p = info.Mark < 0 ? 0 : static_cast<size_t>(info.Mark) + 1;
+  const std::u16string_view line = FLines.Text(record);
+  const size_t p = record.Info.HasMark ? size_t{record.Info.NameLength} + 1 : 0;
   const size_t start = std::max<size_t>(p + FMark.size(), 1) - 1;
   const std::u16string_view rest = start < line.size() ? line.substr(start) : std::u16string_view();
-  if (!FUnfoldLines || VIndex >= Count() || !FLines[static_cast<size_t>(VIndex)].Continuation)
+  if (!FUnfoldLines || VIndex >= Count() || !isContinuationAt(VIndex))
     return common::TrimView(rest);
   std::u16string& value = AScratch;
   value = common::TrimView(rest);  // trimmed at the right too: the next step would do it
-  while (VIndex < Count() && FLines[static_cast<size_t>(VIndex)].Continuation) {
+  while (VIndex < Count() && isContinuationAt(VIndex)) {
     common::TrimInPlace(value);
     value += u' ';
-    value += common::TrimView(text(FLines[static_cast<size_t>(VIndex)]));
+    value += common::TrimView(FLines.Text(static_cast<size_t>(VIndex)));
     ++VIndex;
   }
   common::TrimInPlace(value);
@@ -225,7 +160,7 @@ void TQmHeaderList::SkipEntry(int& VIndex) const {
   if (VIndex < 0 || VIndex >= Count()) return;
   ++VIndex;
   if (!FUnfoldLines) return;
-  while (VIndex < Count() && FLines[static_cast<size_t>(VIndex)].Continuation) ++VIndex;
+  while (VIndex < Count() && isContinuationAt(VIndex)) ++VIndex;
 }
 
 void TQmHeaderList::Extract(std::u16string_view AName, LineList* ADest) const {
@@ -233,7 +168,7 @@ void TQmHeaderList::Extract(std::u16string_view AName, LineList* ADest) const {
   UpdateBracket bracket(*ADest);
   int index = 0;
   while (index < Count()) {
-    if (common::SameTextIgnoringCase(nameOf(FLines[static_cast<size_t>(index)]), AName))
+    if (common::SameTextIgnoringCase(nameOf(FLines.At(static_cast<size_t>(index))), AName))
       ADest->Add(ReadEntryValue(index));
     else
       SkipEntry(index);
@@ -304,8 +239,7 @@ void TQmHeaderList::SetParamOf(std::u16string_view AName, std::u16string_view AP
 }
 
 void TQmHeaderList::DropContinuationLines(int index) {
-  while (index + 1 < Count() && FLines[static_cast<size_t>(index) + 1].Continuation)
-    Delete(index + 1);
+  while (index + 1 < Count() && isContinuationAt(index + 1)) Delete(index + 1);
 }
 
 std::vector<std::u16string> TQmHeaderList::foldPieces(std::u16string_view AText) const {

@@ -7,11 +7,11 @@
 // exactly as written; names are compared by SameTextIgnoringCase. Folded headers are joined
 // only when a value is read.
 //
-// Storage: the text of every line lives in one shared buffer, and each line keeps a few facts
-// worked out when it is stored (where its mark is, whether it is a continuation line, and a key
-// of its name), so that loading a header block allocates per block, not per line, and the twenty
-// or so look-ups made per message scan the keys alone and compare names only where a key
-// matches. Every change of a line or of the separator works the facts out afresh.
+// Storage: the lines are kept in a PackedLines store, one record per line with the facts worked
+// out when the line is stored: where its name ends, whether it is a continuation line, and a
+// key of its name. The twenty or so look-ups made per message skip the lines whose key rules a
+// match out; a key is only a hint, and equality is always decided by comparing the two whole
+// names. Every change of a line or of the separator works its facts out afresh.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,7 @@
 
 #include "message/header_parameter.h"
 #include "message/line_list.h"
+#include "message/packed_lines.h"
 
 namespace quillmark::message {
 
@@ -29,7 +30,7 @@ class TQmHeaderList final : public LineList {
  public:
   explicit TQmHeaderList(TQmHeaderQuotingType AQuoteType);
 
-  int Count() const override { return static_cast<int>(FLines.size()); }
+  int Count() const override { return static_cast<int>(FLines.Count()); }
   std::u16string Strings(int index) const override { return std::u16string(Line(index)); }
   // The line's text; valid until the list changes.
   std::u16string_view Line(int index) const;
@@ -87,34 +88,35 @@ class TQmHeaderList final : public LineList {
   void SetFoldLength(int value) { FFoldLinesLength = value; }
   TQmHeaderQuotingType QuoteType() const { return FQuoteType; }
 
-  // The bookkeeping the list keeps per line, besides the line's characters.
-  static constexpr size_t LineRecordBytes() { return sizeof(LineInfo) + sizeof(uint64_t); }
+  // The memory a stored line costs besides its characters (two bytes each): its record and a
+  // share of the store's spare room as it grows. Fixed, so that limits built on it do not move
+  // with the record's layout.
+  static constexpr size_t LineCostBytes = 64;
 
  private:
-  struct LineInfo {
-    size_t Start;  // in FText
-    size_t Length;
-    ptrdiff_t Mark;     // index of the first separator mark, -1 when absent
-    bool Continuation;  // begins with a tab or blank
+  struct LineFacts {
+    uint32_t NameLength = 0;  // characters before the first separator mark; 0 when it has none
+    bool HasMark = false;
+    bool Continuation = false;  // begins with a tab or blank
+    uint64_t NameKey = 0;
   };
-  // Two plain ASCII names equal ignoring case have one key, made of their length and first
-  // four characters; different names mostly have different keys. Every name that is not plain
-  // ASCII has the key kNonAsciiName, which no ASCII name has.
+  using Lines = PackedLines<LineFacts>;
+
+  // Two plain ASCII names equal ignoring case have one key, made of their first four characters
+  // and their length; different names mostly have different keys. Every name that is not plain
+  // ASCII has the key kNonAsciiName, which no ASCII name has (such a name may still equal an
+  // ASCII one: the Kelvin sign folds to "k").
   static uint64_t nameKey(std::u16string_view name);
   static constexpr uint64_t kNonAsciiName = ~uint64_t{0};
 
   // ReadEntryValue into a view (see ValueView).
   std::u16string_view readEntryValue(int& VIndex, std::u16string& AScratch) const;
-  // The facts of a line whose text is about to be appended to FText, and its name's key.
-  LineInfo makeInfo(std::u16string_view line, uint64_t& VNameKey) const;
-  void refreshInfos();
-  void appendText(std::u16string_view line);
-  void compactIfWasteful();
-  std::u16string_view text(const LineInfo& info) const {
-    return std::u16string_view(FText).substr(info.Start, info.Length);
+  LineFacts factsOf(std::u16string_view line) const;
+  bool isContinuationAt(int index) const {
+    return FLines.At(static_cast<size_t>(index)).Info.Continuation;
   }
-  std::u16string_view nameOf(const LineInfo& info) const {
-    return text(info).substr(0, info.Mark < 0 ? 0 : static_cast<size_t>(info.Mark));
+  std::u16string_view nameOf(const Lines::Record& record) const {
+    return FLines.Text(record).substr(0, record.Info.NameLength);
   }
   std::vector<std::u16string> foldPieces(std::u16string_view AText) const;
 
@@ -125,11 +127,7 @@ class TQmHeaderList final : public LineList {
   TQmHeaderQuotingType FQuoteType;
 
   std::u16string FMark = u":";  // FNameValueSeparator without its trailing blanks
-  std::u16string FText;         // the text of every line, back to back (and some dead text)
-  size_t FLiveLength = 0;       // characters of FText that belong to lines
-  std::vector<LineInfo> FLines;
-  std::vector<uint64_t> FNameKeys;  // the key of every line's name, beside FLines
-  size_t FNonAsciiNames = 0;        // lines whose key is kNonAsciiName
+  Lines FLines;
 };
 
 }  // namespace quillmark::message

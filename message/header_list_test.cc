@@ -21,6 +21,12 @@ std::vector<std::u16string> linesOf(const LineList& list) {
 }
 
 TEST(HeaderListTest, ValueOfFindsUnfoldsAndTrims) {
+  // Names 256 characters longer than "Date": alike at the start and in length modulo 256.
+  const std::u16string longName = u"Date" + std::u16string(256, u'x');
+  const std::u16string longLine = longName + u": long";
+  const std::u16string nulLine = u"Date" + std::u16string(256, u'\0') + u": nul";
+  // "Date" as the start of a longer text: a comparison that reads past the name finds a match.
+  const std::u16string_view dateInLongName = std::u16string_view(longName).substr(0, 4);
   struct Case {
     std::vector<std::u16string_view> lines;
     std::u16string_view name;
@@ -55,6 +61,12 @@ TEST(HeaderListTest, ValueOfFindsUnfoldsAndTrims) {
       {{u"Stra\u00dfe: x"}, u"STRASSE", u"x"},  // full case folding
       {{u"Date\u00e1: x"}, u"Date", u""},
       {{}, u"Date", u""},
+      {{longLine}, u"Date", u""},
+      {{nulLine}, u"Date", u""},
+      {{longLine}, dateInLongName, u""},
+      {{longLine, u"Date: short"}, u"date", u"short"},
+      {{u"Date: short"}, longName, u""},
+      {{u"Date: short", longLine}, longName, u"long"},
   };
   for (const Case& c : cases) {
     TQmHeaderList list(QuoteRFC822);

@@ -32,7 +32,7 @@ class TQmMessageClient {
   // the end-of-message line.
   //
   // The block is bounded by the memory its lines hold in Headers: two bytes per character
-  // and the list's record per line (HeaderLineBytes). A block that would hold more than
+  // and the list's fixed cost per line (HeaderLineBytes). A block that would hold more than
   // MaxHeaderBlockBytes raises EQmException "Header block too large." with the lines read so
   // far left in Headers and nothing interpreted; reading stops within one chunk of the line
   // source after the bound. Without a bound, any large file without an empty line (a log, an
@@ -43,7 +43,7 @@ class TQmMessageClient {
   static constexpr size_t MaxHeaderBlockBytes = size_t{32} << 20;
   // The memory a stored line of ALength characters holds in Headers.
   static constexpr size_t HeaderLineBytes(size_t ALength) {
-    return 2 * ALength + TQmHeaderList::LineRecordBytes();
+    return 2 * ALength + TQmHeaderList::LineCostBytes;
   }
 
   TQmIOHandler* IOHandler() const { return FIOHandler; }
