@@ -1,5 +1,7 @@
 #include "batch/run_batch.h"
 
+#include <exception>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -9,26 +11,39 @@
 #include "batch/search_files.h"
 #include "batch/stamp_file.h"
 #include "common/exceptions.h"
+#include "common/text_convert.h"
 
 namespace quillmark::batch {
 namespace {
 
 // Stamps one file; a failure becomes an error entry and, unless errors are ignored, a warning.
-// Exceptions that carry no message text are not ours to absorb and leave the run.
+// A standard exception (memory running out while a hostile header block is read, say) is this
+// file's failure too: one file must not end the run. Only what is no std::exception at all
+// leaves the run from here.
 void stampCollectingFailure(const std::u16string& fileName, const RunSettings& settings,
                             RunFrontEnd& frontEnd, const platform::Services& services,
                             ErrorList& errors) {
   std::u16string detail;
   bool loadFailure = false;
+  common::TDateTime stamped = 0;
+  bool failed = true;
   try {
-    const common::TDateTime stamped = StampFile(fileName, services, settings.DryRun);
-    frontEnd.FileStamped(fileName, stamped);
-    return;
+    stamped = StampFile(fileName, services, settings.DryRun);
+    failed = false;
   } catch (const common::EQmMessageCannotLoad& e) {
     detail = u"ファイルの読み込みに失敗しました。\n" + e.Message();
     loadFailure = true;
   } catch (const common::Exception& e) {
     detail = e.Message();
+  } catch (const std::bad_alloc&) {
+    detail = u"メモリーが不足したため、ファイルを処理できませんでした。";
+  } catch (const std::exception& e) {
+    detail =
+        u"ファイルの処理中に予期しないエラーが発生しました。\n" + common::TextFromUtf8(e.what());
+  }
+  if (!failed) {
+    frontEnd.FileStamped(fileName, stamped);
+    return;
   }
   errors.push_back({fileName, detail});
   frontEnd.FileFailed(fileName, detail);

@@ -17,8 +17,10 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <new>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -357,6 +359,40 @@ TEST_F(FaultTest, HugeFileWithoutLineBreaksFailsAfterReadingLittle) {
   EXPECT_LE(files.BytesRead(), int64_t{1} << 20);
   EXPECT_EQ(TempTree::ModificationTime(huge), kUntouched);
   EXPECT_EQ(fingerprint(huge), hash);
+}
+
+// A standard exception while one file is read (memory running out, say) is that file's failure
+// with a text that says so, and the run goes on with the next file; the warning boxes and the
+// log show it like any other failure.
+TEST_F(FaultTest, StandardExceptionWhileReadingAFileFailsThatFileAloneAndTheRunGoesOn) {
+  TempTree tree;
+  const std::string starved = write(tree, "a-starved.eml", kMessage);
+  const std::string odd = write(tree, "b-odd.eml", kMessage);
+  const std::string after = write(tree, "c-after.eml", kMessage);
+  const std::string log = tree.Path("errors.log");
+  FaultyFileSystem files;
+  files.Before = [&](Operation operation, const std::string& path) {
+    if (operation != Operation::OpenForReading) return;
+    if (path == starved) throw std::bad_alloc();
+    if (path == odd) throw std::length_error("basic_string::_M_create");
+  };
+  RecordingFrontEnd frontEnd;
+  batch::RunSettings settings;
+  settings.ErrorLogPath = TextFromUtf8(log);
+  run({starved, odd, after}, frontEnd, settings, files);
+
+  const std::u16string outOfMemory = u"メモリーが不足したため、ファイルを処理できませんでした。";
+  const std::u16string unexpected =
+      u"ファイルの処理中に予期しないエラーが発生しました。\nbasic_string::_M_create";
+  ASSERT_EQ(frontEnd.Failed.size(), 2u);
+  EXPECT_EQ(frontEnd.Failed[0], std::make_pair(TextFromUtf8(starved), outOfMemory));
+  EXPECT_EQ(frontEnd.Failed[1], std::make_pair(TextFromUtf8(odd), unexpected));
+  EXPECT_EQ(frontEnd.Stamped, texts({after}));
+  EXPECT_EQ(TempTree::ModificationTime(after), kStamped);
+  EXPECT_EQ(TempTree::ModificationTime(starved), kUntouched);
+  ASSERT_EQ(frontEnd.Warnings.size(), 2u);
+  EXPECT_EQ(frontEnd.Warnings[0], batch::WarningBoxText(TextFromUtf8(starved), outOfMemory));
+  EXPECT_NE(TempTree::ReadAll(log).find(common::TextToUtf8(outOfMemory)), std::string::npos);
 }
 
 TEST_F(FaultTest, HeaderBlockOfAHundredThousandLinesLoadsAndItsDateIsUsed) {
