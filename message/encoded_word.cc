@@ -1,5 +1,6 @@
 #include "message/encoded_word.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/ascii.h"
@@ -79,49 +80,74 @@ std::optional<TQmBytes> payloadBytes(std::u16string_view encoding, std::u16strin
 }  // namespace
 
 std::u16string DecodeEncodedWords(std::u16string_view value, const TQmHeaderCoderList& coders) {
-  std::u16string result(value);
-  constexpr size_t kNone = std::u16string::npos;
-  size_t previousWordEnd = kNone;  // just after the last decoded word
-  size_t pos = 0;
+  ScanWork ignored;
+  return DecodeEncodedWords(value, coders, ignored);
+}
+
+std::u16string DecodeEncodedWords(std::u16string_view value, const TQmHeaderCoderList& coders,
+                                  ScanWork& VWork) {
+  // The text is written anew in one pass: what lies before a decoded word is copied, the word
+  // becomes its text. Every search starts where the last one stopped, within the token at hand,
+  // and a token's end is found once, so no character is looked at more than a few times.
+  constexpr size_t kNone = std::u16string_view::npos;
+  const size_t n = value.size();
+  // text.find(what, from), counting what it looked at.
+  const auto find = [&VWork](std::u16string_view text, std::u16string_view what, size_t from) {
+    const size_t at = text.find(what, from);
+    const size_t stop = at == kNone ? text.size() : at + what.size();
+    VWork.Examined += stop - std::min(from, stop);
+    return at;
+  };
+  std::u16string result;
+  size_t copied = 0;          // value before this is in result (or was dropped)
+  bool afterDecoded = false;  // a decoded word ends at copied
+  size_t pos = 0;             // where the search for the next word starts
+  size_t tokenEnd = 0;        // end of the token the search is in, once known
   for (;;) {
     // A word is found from the first "=?" of a token; the tokens before this one hold none.
-    const size_t wordStart = result.find(u"=?", pos);
+    const size_t wordStart = find(value, u"=?", pos);
     if (wordStart == kNone) break;
-    size_t tokenEnd = wordStart + 2;
-    while (tokenEnd < result.size() && !isBlank(result[tokenEnd])) ++tokenEnd;
+    if (wordStart >= tokenEnd) {
+      tokenEnd = wordStart + 2;
+      while (tokenEnd < n && !isBlank(value[tokenEnd])) ++tokenEnd;
+      VWork.Examined += tokenEnd - wordStart - 2;
+    }
     const std::u16string_view word =  // the rest of the token, from the "=?"
-        std::u16string_view(result).substr(wordStart, tokenEnd - wordStart);
+        value.substr(wordStart, tokenEnd - wordStart);
 
-    const size_t charsetEnd = word.find(u'?', 2);
-    const size_t encodingEnd = charsetEnd == kNone ? kNone : word.find(u'?', charsetEnd + 1);
-    const size_t payloadEnd = encodingEnd == kNone ? kNone : word.find(u"?=", encodingEnd + 1);
-    if (payloadEnd == kNone) {  // no (complete) encoded word in this token
+    const size_t charsetEnd = find(word, u"?", 2);
+    const size_t encodingEnd = charsetEnd == kNone ? kNone : find(word, u"?", charsetEnd + 1);
+    const size_t payloadEnd = encodingEnd == kNone ? kNone : find(word, u"?=", encodingEnd + 1);
+    if (payloadEnd == kNone) {  // no (complete) encoded word in the rest of this token
       pos = tokenEnd;
       continue;
     }
     const size_t wordEnd = wordStart + payloadEnd + 2;
+    pos = wordEnd;  // the scan goes on after the word, decoded or not
     const std::u16string_view charset = word.substr(2, charsetEnd - 2);
     const std::u16string_view encoding = word.substr(charsetEnd + 1, encodingEnd - charsetEnd - 1);
     const std::u16string_view payload = word.substr(encodingEnd + 1, payloadEnd - encodingEnd - 1);
 
     const std::optional<TQmBytes> bytes = payloadBytes(encoding, payload);
     const TQmHeaderCoderClass coder = bytes ? coders.ByCharSet(charset) : nullptr;
-    if (!coder) {  // left as it is; the scan goes on after it
-      pos = wordEnd;
-      continue;
+    if (!coder) continue;  // left as it is
+    if (result.capacity() == 0) result.reserve(n);
+    // Blanks (and nothing else) between two decoded words disappear.
+    const std::u16string_view gap = value.substr(copied, wordStart - copied);
+    VWork.Examined += gap.size();
+    if (!afterDecoded || !std::all_of(gap.begin(), gap.end(), isBlank)) {
+      result += gap;
+      VWork.Moved += gap.size();
     }
     const std::u16string decoded = coder->Decode(charset, *bytes);
-    size_t replaceStart = wordStart;
-    if (previousWordEnd != kNone && previousWordEnd <= wordStart) {
-      bool onlyBlanks = true;
-      for (size_t i = previousWordEnd; i < wordStart && onlyBlanks; ++i)
-        onlyBlanks = isBlank(result[i]);
-      if (onlyBlanks) replaceStart = previousWordEnd;
-    }
-    result.replace(replaceStart, wordEnd - replaceStart, decoded);
-    pos = replaceStart + decoded.size();
-    previousWordEnd = pos;
+    result += decoded;
+    VWork.Moved += decoded.size();
+    copied = wordEnd;
+    afterDecoded = true;
   }
+  VWork.Moved += n - copied;
+  if (copied == 0) return std::u16string(value);
+  result += value.substr(copied);
   return result;
 }
 

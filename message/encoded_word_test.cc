@@ -36,12 +36,51 @@ TEST(EncodedWordTest, DecodesQBAnd8AndLeavesTheRest) {
       {u"=?iso-8859-1?8?caf\u00e9?=", u"caf\u00e9"},
       {u"=?ISO-2022-JP?B?GyRCJCIbKEI=?=", u"\u0082\u00a0"},
       {u"Re: =?Shift_JIS?B?k/qWew==?= report", u"Re: \u65e5\u672c report"},
+      {u"=?x?q?a?==?utf-8?Q?b?= =?utf-8?Q?c?=", u"=?x?q?a?=bc"},  // the scan goes on in the token
+      {u"=?\?\?\?==?utf-8?Q?b?==?", u"=?\?\?\?=b=?"},  // "=????=" is no word for any coder
       {u"plain text", u"plain text"},
       {u"", u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.value)));
     EXPECT_EQ(DecodeEncodedWords(c.value), c.decoded);
+  }
+}
+
+// The work grows with the value's length whatever words it holds: many decoded words (each once
+// moved the whole rest of the value), and many words no coder takes in one long token (each once
+// sent the scan back over the rest of its token).
+TEST(EncodedWordTest, WorkGrowsLinearlyWithTheValue) {
+  struct Case {
+    const char16_t* piece;
+    const char16_t* joint;
+    const char16_t* decoded;  // what each piece becomes; null when nothing decodes
+  };
+  const Case cases[] = {
+      {u"=?iso-8859-1?q?a?=", u" ", u"a"},  // the blanks between decoded words go
+      {u"=?utf-8?B?YQ==?= <a@b>,", u"", u"a <a@b>,"},
+      {u"=?utf-8?q?a?=", u"", u"a"},
+      {u"=?\?\?\?=", u"", nullptr},
+      {u"=?x-none?q?a?=", u"", nullptr},
+      {u"=?", u"", nullptr},
+      {u"=?a?b", u"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.piece)));
+    for (const int pieces : {1000, 8000}) {
+      std::u16string value;
+      std::u16string expected;
+      for (int i = 0; i < pieces; ++i) {
+        if (i > 0) value += c.joint;
+        value += c.piece;
+        if (c.decoded) expected += c.decoded;
+      }
+      if (!c.decoded) expected = value;
+      ScanWork work;
+      EXPECT_EQ(DecodeEncodedWords(value, HeaderCoderList(), work), expected);
+      EXPECT_LE(work.Examined, 3 * value.size());
+      EXPECT_LE(work.Moved, value.size());
+    }
   }
 }
 
