@@ -36,7 +36,9 @@ void set(TQmEMailAddressList& list, std::u16string_view value) {
 
 void checkAnyValue(const std::u16string& value) {
   TQmEMailAddressList list;
-  list.Add().SetText(u"left over");
+  TQmEMailAddressItem leftOver;
+  leftOver.SetText(u"left over");
+  list.Add(leftOver);
   set(list, value);
   if (common::TrimView(value).empty())
     check(list.Count() == 0, "a blank value gives no item", value);
@@ -107,7 +109,7 @@ void checkWrittenItems(Reader& reader) {
     items.push_back(item);
   }
   std::u16string value = written;
-  // An empty group still gives one (empty) item: what a ";" cuts is kept.
+  // A group around the items: its name goes, and the empty item after its ";" too.
   if ((options & 1) && !items.empty()) value = u"group: " + value + u";";
   if (options & 2) value = u"  " + value + u" ";
 
@@ -115,7 +117,7 @@ void checkWrittenItems(Reader& reader) {
   set(list, value);
   check(list.Count() == static_cast<int>(items.size()), "as many items as were written", value);
   for (int i = 0; i < list.Count() && i < static_cast<int>(items.size()); ++i) {
-    const TQmEMailAddressItem& got = list.Items(i);
+    const TQmEMailAddressItem got = list.Items(i);
     const TQmEMailAddressItem& want = items[static_cast<size_t>(i)];
     check(got.Name() == want.Name(), "a written display name reads back", value);
     check(got.Address() == want.Address(), "a written address reads back", value);

@@ -1,5 +1,7 @@
 #include "message/email_address.h"
 
+#include <stdexcept>
+
 #include "common/text.h"
 
 namespace quillmark::message {
@@ -121,24 +123,69 @@ std::u16string_view trimLeftView(std::u16string_view text) {
   return text.substr(first);
 }
 
+// Appends the normalised text of an item: the address alone, or the display name (quoted when
+// it needs quotes) followed by " <address>".
+void appendText(std::u16string& out, std::u16string_view name, std::u16string_view address) {
+  if (name.empty()) {
+    out += address;
+    return;
+  }
+  if (nameNeedsQuotes(name)) {
+    out += u'"';
+    for (const char16_t c : name) {
+      if (c == u'"' || c == u'\\') out += u'\\';
+      out += c;
+    }
+    out += u'"';
+  } else {
+    out += name;
+  }
+  out += u" <";
+  out += address;
+  out += u'>';
+}
+
+// Gives the text of every item of an address list, left-trimmed, to AOnItem, in order: the list
+// cut at commas and semicolons outside double quotes and parentheses, a backslash keeping the
+// next character, the text up to a colon (a group name) dropped.
+template <class OnItem>
+void forEachItem(std::u16string_view AList, OnItem&& AOnItem) {
+  size_t itemStart = 0;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < AList.size(); ++i) {
+    const char16_t c = AList[i];
+    if (c == u'\\') {
+      ++i;
+      continue;
+    }
+    if (quoted) {
+      if (c == u'"') quoted = false;
+      continue;
+    }
+    if (c == u'"') {
+      quoted = true;
+    } else if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (depth > 0) --depth;
+    } else if (depth == 0) {
+      if (c == u':') {
+        itemStart = i + 1;  // a group name goes
+      } else if (c == u',' || c == u';') {
+        AOnItem(trimLeftView(AList.substr(itemStart, i - itemStart)));
+        itemStart = i + 1;
+      }
+    }
+  }
+  if (itemStart <= AList.size()) AOnItem(trimLeftView(AList.substr(itemStart)));
+}
+
 }  // namespace
 
 std::u16string TQmEMailAddressItem::Text() const {
-  if (FName.empty()) return FAddress;
   std::u16string text;
-  if (nameNeedsQuotes(FName)) {
-    text += u'"';
-    for (const char16_t c : FName) {
-      if (c == u'"' || c == u'\\') text += u'\\';
-      text += c;
-    }
-    text += u'"';
-  } else {
-    text = FName;
-  }
-  text += u" <";
-  text += FAddress;
-  text += u'>';
+  appendText(text, FName, FAddress);
   return text;
 }
 
@@ -147,9 +194,9 @@ void TQmEMailAddressItem::SetText(std::u16string_view AText) {
   FAddress.clear();
   // Comments go; a "(" inside quotes starts none, and then the text stays as it is.
   std::u16string stripped;
-  if (AText.find(u'(') != kNone && findUnquoted(AText, u'(') != kNone)
-    stripped = withoutComments(AText);
-  const std::u16string_view text = stripped.empty() ? AText : std::u16string_view(stripped);
+  const bool hasComments = AText.find(u'(') != kNone && findUnquoted(AText, u'(') != kNone;
+  if (hasComments) stripped = withoutComments(AText);
+  const std::u16string_view text = hasComments ? std::u16string_view(stripped) : AText;
   const size_t open = findUnquoted(text, u'<');
   if (open != kNone) {
     const size_t close = text.find(u'>', open + 1);
@@ -182,57 +229,60 @@ void TQmEMailAddressItem::SetText(std::u16string_view AText) {
 
 std::u16string TQmEMailAddressList::EMailAddresses() const {
   std::u16string text;
-  for (size_t i = 0; i < FItems.size(); ++i) {
+  for (size_t i = 0; i < FItems.Count(); ++i) {
     if (i > 0) text += u", ";
-    text += FItems[i].Text();
+    const std::u16string_view item = FItems.Text(i);
+    const size_t nameLength = FItems.At(i).Info.NameLength;
+    appendText(text, item.substr(0, nameLength), item.substr(nameLength));
   }
   return text;
+}
+
+TQmEMailAddressItem TQmEMailAddressList::Items(int index) const {
+  if (index < 0 || index >= Count()) throw std::out_of_range("address index out of range");
+  const std::u16string_view item = FItems.Text(static_cast<size_t>(index));
+  const size_t nameLength = FItems.At(static_cast<size_t>(index)).Info.NameLength;
+  TQmEMailAddressItem result;
+  result.SetName(item.substr(0, nameLength));
+  result.SetAddress(item.substr(nameLength));
+  return result;
+}
+
+void TQmEMailAddressList::Add(const TQmEMailAddressItem& AItem) {
+  const std::u16string_view name = AItem.Name();
+  if (name.size() > UINT32_MAX) throw std::length_error("display name too long");
+  std::u16string text(name);
+  text += AItem.Address();
+  FItems.Add(text, {static_cast<uint32_t>(name.size())});
 }
 
 void TQmEMailAddressList::SetEMailAddresses(std::u16string_view AList) {
   Clear();
   if (common::TrimView(AList).empty()) return;
+  TQmEMailAddressItem item;
   if (AList.find_first_of(u":;(\", \t") == std::u16string_view::npos) {
-    Add().SetText(AList);
+    item.SetText(AList);
+    Add(item);
     return;
   }
-  FItems.reserve(4);
-  auto addItem = [this](std::u16string_view text, bool droppable) {
-    TQmEMailAddressItem& item = Add();
-    item.SetText(trimLeftView(text));
+  // Counted first, so that the list takes no more room than its items need; blank items cost
+  // nothing.
+  size_t items = 0;
+  size_t characters = 0;
+  forEachItem(AList, [&](std::u16string_view text) {
+    items += !text.empty();
+    characters += text.size();
+  });
+  FItems.Reserve(items, characters);
+  std::u16string joined;
+  forEachItem(AList, [&](std::u16string_view text) {
+    item.SetText(text);
     // Text() is the address alone when there is no name: empty or "<>" only then.
-    if (droppable && item.Name().empty() && (item.Address().empty() || item.Address() == u"<>"))
-      FItems.pop_back();
-  };
-  size_t itemStart = 0;
-  int depth = 0;
-  bool quoted = false;
-  for (size_t i = 0; i < AList.size(); ++i) {
-    const char16_t c = AList[i];
-    if (c == u'\\') {
-      ++i;
-      continue;
-    }
-    if (quoted) {
-      if (c == u'"') quoted = false;
-      continue;
-    }
-    if (c == u'"') {
-      quoted = true;
-    } else if (c == u'(') {
-      ++depth;
-    } else if (c == u')') {
-      if (depth > 0) --depth;
-    } else if (depth == 0) {
-      if (c == u':') {
-        itemStart = i + 1;  // a group name goes
-      } else if (c == u',' || c == u';') {
-        addItem(AList.substr(itemStart, i - itemStart), c == u',');
-        itemStart = i + 1;
-      }
-    }
-  }
-  if (itemStart <= AList.size()) addItem(AList.substr(itemStart), true);
+    if (item.Name().empty() && (item.Address().empty() || item.Address() == u"<>")) return;
+    joined = item.Name();
+    joined += item.Address();
+    FItems.Add(joined, {static_cast<uint32_t>(item.Name().size())});
+  });
 }
 
 }  // namespace quillmark::message

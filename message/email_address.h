@@ -8,9 +8,11 @@
 // (quoted when it needs quotes) followed by " <address>".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "message/packed_lines.h"
 
 namespace quillmark::message {
 
@@ -35,19 +37,22 @@ class TQmEMailAddressList {
   std::u16string EMailAddresses() const;
   // Empties the list and parses the text into items: cut at commas and semicolons outside
   // double quotes and parentheses, a backslash keeping the next character, a group name (the
-  // text up to a colon) dropped. An item cut at a comma or at the end whose Text is empty or
-  // "<>" is not kept.
+  // text up to a colon) dropped. An item whose Text is empty or "<>" is not kept, wherever it
+  // was cut (a list of a million semicolons is no list of a million items).
   void SetEMailAddresses(std::u16string_view AList);
 
-  int Count() const { return static_cast<int>(FItems.size()); }
-  const TQmEMailAddressItem& Items(int index) const {
-    return FItems.at(static_cast<size_t>(index));
-  }
-  TQmEMailAddressItem& Add() { return FItems.emplace_back(); }
-  void Clear() { FItems.clear(); }
+  int Count() const { return static_cast<int>(FItems.Count()); }
+  // A copy of the item at that index; throws std::out_of_range outside the list.
+  TQmEMailAddressItem Items(int index) const;
+  void Add(const TQmEMailAddressItem& AItem);
+  void Clear() { FItems.Clear(); }
 
  private:
-  std::vector<TQmEMailAddressItem> FItems;
+  struct ItemFacts {
+    uint32_t NameLength = 0;
+  };
+  // Each item as its display name followed by its address.
+  PackedLines<ItemFacts> FItems;
 };
 
 }  // namespace quillmark::message

@@ -37,15 +37,18 @@ TEST(EMailAddressTest, ListIsCutOutsideQuotesAndParentheses) {
        {{u"", u"a@x.example"}, {u"", u"b@y.example"}}},
       {u"<>", {{u"", u""}}},  // nothing to cut: one item, kept
       {u"a@x.example,, <>, ", {{u"", u"a@x.example"}}},
-      {u"a@x.example;;b@y.example", {{u"", u"a@x.example"}, {u"", u""}, {u"", u"b@y.example"}}},
+      {u"a@x.example;;b@y.example", {{u"", u"a@x.example"}, {u"", u"b@y.example"}}},
       {u"\"Quote \\\" inside, too\" <q@x.example>", {{u"Quote \" inside, too", u"q@x.example"}}},
-      {u"Undisclosed recipients:;", {{u"", u""}}},
+      {u"Undisclosed recipients:;", {}},
+      {u";a@x.example;<>;(c);\"\";", {{u"", u"a@x.example"}}},  // empty wherever they were cut
       {u"  \t ", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.value)));
     TQmEMailAddressList list;
-    list.Add().SetText(u"old@example.com");
+    TQmEMailAddressItem old;
+    old.SetText(u"old@example.com");
+    list.Add(old);
     list.SetEMailAddresses(c.value);
     EXPECT_EQ(itemsOf(list), c.items);
   }

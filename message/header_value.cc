@@ -27,24 +27,41 @@ std::u16string EnsureMessageIdBrackets(std::u16string_view id) {
   return result;
 }
 
-void SplitCommaList(LineList& list, std::u16string_view value) {
-  list.Clear();
+namespace {
+
+// Gives every piece of value cut at commas, trimmed, to AOnPiece, empty pieces included. A comma
+// does not cut while exactly one double quote has been seen in the current piece.
+template <class OnPiece>
+void forEachCommaPiece(std::u16string_view value, OnPiece&& AOnPiece) {
   size_t start = 0;
   int quotes = 0;
-  auto add = [&list](std::u16string_view piece) {
-    const std::u16string_view trimmed = common::TrimView(piece);
-    if (!trimmed.empty()) list.Add(trimmed);
-  };
   for (size_t i = 0; i < value.size(); ++i) {
     if (value[i] == u'"') {
       ++quotes;
     } else if (value[i] == u',' && quotes != 1) {
-      add(value.substr(start, i - start));
+      AOnPiece(common::TrimView(value.substr(start, i - start)));
       start = i + 1;
       quotes = 0;
     }
   }
-  add(value.substr(start));
+  AOnPiece(common::TrimView(value.substr(start)));
+}
+
+}  // namespace
+
+void SplitCommaList(LineList& list, std::u16string_view value) {
+  list.Clear();
+  // Counted first, so that the list takes exactly the room its pieces need.
+  size_t pieces = 0;
+  size_t characters = 0;
+  forEachCommaPiece(value, [&](std::u16string_view piece) {
+    pieces += !piece.empty();
+    characters += piece.size();
+  });
+  list.Reserve(pieces, characters);
+  forEachCommaPiece(value, [&list](std::u16string_view piece) {
+    if (!piece.empty()) list.Add(piece);
+  });
 }
 
 }  // namespace quillmark::message

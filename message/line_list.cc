@@ -17,19 +17,16 @@ void LineList::AssignTo(LineList& Dest) const {
   Dest.AddStrings(*this);
 }
 
-size_t TQmStringList::checked(int index) {
-  if (index < 0) throw std::out_of_range("line index out of range");
+size_t TQmStringList::checked(int index, int end) {
+  if (index < 0 || index >= end) throw std::out_of_range("line index out of range");
   return static_cast<size_t>(index);
 }
 
-void TQmStringList::Insert(int index, std::u16string_view line) {
-  if (index < 0 || index > Count()) throw std::out_of_range("line index out of range");
-  FLines.emplace(FLines.begin() + index, line);
-}
-
-void TQmStringList::Delete(int index) {
-  if (index < 0 || index >= Count()) throw std::out_of_range("line index out of range");
-  FLines.erase(FLines.begin() + index);
+std::vector<std::u16string> TQmStringList::Lines() const {
+  std::vector<std::u16string> lines;
+  lines.reserve(FLines.Count());
+  for (size_t i = 0; i < FLines.Count(); ++i) lines.emplace_back(FLines.Text(i));
+  return lines;
 }
 
 }  // namespace quillmark::message

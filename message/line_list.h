@@ -1,6 +1,7 @@
 // LineList: an ordered, unsorted list of text lines, indexed from 0, in which equal lines may
 // occur any number of times; the base of the header list. TQmStringList is the plain one (a
-// message's body and newsgroup lines, the boundary stack's two lists).
+// message's body and newsgroup lines, the boundary stack's two lists), its lines packed in one
+// buffer so that a long list of short lines costs little more than its text.
 //
 // BeginUpdate/EndUpdate bracket a batch of changes (the copying operations hold it while they
 // add many lines). Nothing in the system listens to changes, so the bracket only counts.
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "message/packed_lines.h"
 
 namespace quillmark::message {
 
@@ -23,6 +26,8 @@ class LineList {
   virtual void Put(int index, std::u16string_view line) = 0;
   virtual void Delete(int index) = 0;
   virtual void Clear() = 0;
+  // Room for so many more lines of so many characters in all; only a hint.
+  virtual void Reserve(size_t /*lines*/, size_t /*characters*/) {}
 
   // Appends every line of Strings.
   virtual void AddStrings(const LineList& Strings);
@@ -63,19 +68,28 @@ class TQmStringList final : public LineList {
     for (const auto line : lines) Add(line);
   }
 
-  int Count() const override { return static_cast<int>(FLines.size()); }
-  std::u16string Strings(int index) const override { return FLines.at(checked(index)); }
-  void Add(std::u16string_view line) override { FLines.emplace_back(line); }
-  void Insert(int index, std::u16string_view line) override;
-  void Put(int index, std::u16string_view line) override { FLines.at(checked(index)) = line; }
-  void Delete(int index) override;
-  void Clear() override { FLines.clear(); }
+  int Count() const override { return static_cast<int>(FLines.Count()); }
+  std::u16string Strings(int index) const override {
+    return std::u16string(FLines.Text(checked(index, Count())));
+  }
+  void Add(std::u16string_view line) override { FLines.Add(line, {}); }
+  void Insert(int index, std::u16string_view line) override {
+    FLines.Insert(checked(index, Count() + 1), line, {});
+  }
+  void Put(int index, std::u16string_view line) override {
+    FLines.Put(checked(index, Count()), line, {});
+  }
+  void Delete(int index) override { FLines.Delete(checked(index, Count())); }
+  void Clear() override { FLines.Clear(); }
+  void Reserve(size_t lines, size_t characters) override { FLines.Reserve(lines, characters); }
 
-  const std::vector<std::u16string>& Lines() const { return FLines; }
+  // Every line, copied.
+  std::vector<std::u16string> Lines() const;
 
  private:
-  static size_t checked(int index);
-  std::vector<std::u16string> FLines;
+  // The index as a position below end; throws std::out_of_range otherwise.
+  static size_t checked(int index, int end);
+  PackedLines<NoFacts> FLines;
 };
 
 }  // namespace quillmark::message
