@@ -21,7 +21,7 @@ common::TDateTime LocaleDateFromText(const std::u16string& text,
 
 // "0" and "" give 0. Otherwise the Internet-message reading when it gives a moment after
 // 31 December 1899 00:00, else the locale's reading. Only EConvertError leaves it, with the text
-// quoted as received.
+// quoted as received; a text over 1,000 characters is quoted cut after them, with " (…)".
 common::TDateTime ConvertMailDate(const std::u16string& text, const platform::TimeZone& zone,
                                   const platform::DateLocale& locale);
 

@@ -58,8 +58,15 @@ class ThrowingZone : public platform::TimeZone {
   }
 };
 
+// The failure message for a text that is no date: the text quoted whole up to 1,000 characters,
+// cut after them with a mark (after 999 when the 1,000th begins a surrogate pair).
 std::u16string notADateMessage(const std::u16string& text) {
-  return u"\"" + text + u"\"は日付または時刻ではありません。";
+  std::u16string quoted = text;
+  if (text.size() > 1000) {
+    const bool pairAtCut = text[999] >= 0xD800 && text[999] <= 0xDBFF;
+    quoted = text.substr(0, pairAtCut ? 999 : 1000) + u" (…)";
+  }
+  return u"\"" + quoted + u"\"は日付または時刻ではありません。";
 }
 
 // The EConvertError message ConvertMailDate throws, or nothing when it returns.
@@ -134,6 +141,23 @@ TEST(ConvertMailDateTest, LocaleFailureBecomesOneMessageWithTheTextUntrimmed) {
   EXPECT_EQ(failureOf(u" abc ", utcPlus9, none), u"\" abc \"は日付または時刻ではありません。");
   EXPECT_EQ(failureOf(u"abc", utcPlus9, throwing), notADateMessage(u"abc"));
   EXPECT_THROW(LocaleDateFromText(u"abc", none), common::EConvertError);
+}
+
+// A text too long to be a Date is quoted up to 1,000 characters, with a mark that it was cut;
+// up to that length it is quoted whole. A surrogate pair at the cut is not split.
+TEST(ConvertMailDateTest, FailureQuotesAHugeTextCutWithAMark) {
+  const FixedTimeZone utcPlus9 = FixedTimeZone::AtOffset(540);
+  const FakeLocale none(std::nullopt);
+  const std::u16string quote = u"\"";
+  const std::u16string notADate = u"\"は日付または時刻ではありません。";
+  const std::u16string whole(1000, u'x');
+  EXPECT_EQ(failureOf(whole, utcPlus9, none), quote + whole + notADate);
+  EXPECT_EQ(failureOf(whole + u"y", utcPlus9, none), quote + whole + u" (…)" + notADate);
+  const std::u16string huge = u"Someday, " + std::u16string(1 << 20, u'z');
+  EXPECT_EQ(failureOf(huge, utcPlus9, none), quote + huge.substr(0, 1000) + u" (…)" + notADate);
+  const std::u16string pairAtCut = std::u16string(999, u'x') + u"\U0001F600" + u"y";
+  EXPECT_EQ(failureOf(pairAtCut, utcPlus9, none),
+            quote + std::u16string(999, u'x') + u" (…)" + notADate);
 }
 
 // The moment LocaleDateFromText gives, or nothing when it throws EConvertError.

@@ -227,6 +227,34 @@ TEST_F(BatchRunTest, IgnoringErrorsShowsNoWarningButStillReports) {
   EXPECT_EQ(frontEnd.Report.size(), 7u);
 }
 
+// Files whose Date is a megabyte of text that is no date: each failure quotes its first 1,000
+// characters with a mark, so the entries, the report and the log stay small.
+TEST_F(BatchRunTest, HugeDatesKeepTheErrorListSmall) {
+  std::string date = "Someday, after the rains";
+  while (date.size() < (1 << 20)) date += "\r\n x" + std::string(998, 'x');
+  std::vector<std::string> files;
+  for (int i = 0; i < 20; ++i)
+    files.push_back(write("huge-" + std::to_string(i) + ".eml", message(date)));
+  const std::string log = tree.Path("errors.log");
+  run(files, settings(true, log));
+
+  ASSERT_EQ(frontEnd.Failed.size(), files.size());
+  std::string unfolded = date;
+  for (size_t at; (at = unfolded.find("\r\n")) != std::string::npos;) unfolded.erase(at, 2);
+  const std::u16string detail =
+      u"\"" + TextFromUtf8(unfolded.substr(0, 1000)) + u" (…)\"は日付または時刻ではありません。";
+  size_t kept = 0;
+  for (const auto& [name, text] : frontEnd.Failed) {
+    EXPECT_EQ(text, detail);
+    kept += name.size() + text.size();
+  }
+  EXPECT_LE(kept, files.size() * 1200);
+  size_t reported = 0;
+  for (const std::u16string& line : frontEnd.Report) reported += line.size();
+  EXPECT_LE(reported, files.size() * 1300);
+  EXPECT_LE(TempTree::ReadAll(log).size(), files.size() * 1300 * 3);
+}
+
 TEST_F(BatchRunTest, FileLockedByAnotherWriterOrReaderFailsAtTheRightStep) {
   const std::string writing = write("held-for-writing.eml", kTokyo);
   const std::string reading = write("held-for-reading.eml", kTokyo);
