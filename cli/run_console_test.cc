@@ -263,13 +263,14 @@ TEST_F(RunConsoleTest, VerboseShowsTheStampAsTheSystemShowsItAcrossDaylightSavin
   const std::string january =
       tree.Write("january.eml", "Date: Tue, 15 Jan 2019 12:00:00 +0000\r\n\r\n");
   const platform::Services system{files, platform::SystemTimeZone(), *locale};
+  const std::string shown =
+      "2019-07-15 08:00:00 -0400  " + july + "\n" + "2019-01-15 07:00:00 -0500  " + january + "\n";
   for (const char* option : {"-v", "-n"}) {
     SCOPED_TRACE(option);
     out.str("");
     EXPECT_EQ(RunConsole({option, july, january}, out, err, terminal, cancel, system),
               kExitStamped);
-    EXPECT_EQ(out.str(), "2019-07-15 08:00:00 -0400  " + july + "\n" +
-                             "2019-01-15 07:00:00 -0500  " + january + "\n");
+    EXPECT_EQ(out.str(), shown);
   }
   EXPECT_EQ(TempTree::ModificationTime(july), 1563192000);
   EXPECT_EQ(TempTree::ModificationTime(january), 1547553600);
