@@ -31,20 +31,6 @@ bool within(char32_t c, const auto& ranges) {
   return false;
 }
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// The code point at text[i] and how many units it takes (a lone surrogate stands for itself).
-char32_t codePointAt(std::u16string_view text, size_t i, size_t& units) {
-  const char16_t c = text[i];
-  if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-    units = 2;
-    return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-  }
-  units = 1;
-  return c;
-}
-
 int columnsOf(char32_t c) {
   if (within(c, kZeroWidth)) return 0;
   return within(c, kWide) ? 2 : 1;
@@ -77,7 +63,7 @@ std::string escapeFor(char16_t c, LineBreaks lineBreaks) {
     std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(c - 0xDC00));
     return buffer;
   }
-  if ((c >= 0x80 && c <= 0x9F) || isHighSurrogate(c) || isLowSurrogate(c) || isBidiControl(c)) {
+  if ((c >= 0x80 && c <= 0x9F) || common::IsSurrogate(c) || isBidiControl(c)) {
     std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
     return buffer;
   }
@@ -90,7 +76,7 @@ std::string escapedForTerminal(std::u16string_view text, LineBreaks lineBreaks) 
   size_t i = 0;
   while (i < text.size()) {
     size_t units = 1;
-    codePointAt(text, i, units);
+    common::CodePointAt(text, i, units);
     if (units == 2) {  // a well-formed pair: no control among them
       i += 2;
       continue;
@@ -121,7 +107,7 @@ std::string ConsoleText(std::u16string_view text, bool terminal, LineBreaks line
 int TerminalColumns(std::u16string_view text) {
   int columns = 0;
   for (size_t i = 0, units = 1; i < text.size(); i += units)
-    columns += columnsOf(codePointAt(text, i, units));
+    columns += columnsOf(common::CodePointAt(text, i, units));
   return columns;
 }
 
@@ -130,7 +116,7 @@ std::u16string_view FitColumns(std::u16string_view text, int columns) {
   size_t i = 0;
   while (i < text.size()) {
     size_t units = 1;
-    const int width = columnsOf(codePointAt(text, i, units));
+    const int width = columnsOf(common::CodePointAt(text, i, units));
     if (used + width > columns) break;
     used += width;
     i += units;

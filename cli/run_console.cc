@@ -8,7 +8,6 @@
 #include "cli/console_text.h"
 #include "cli/options.h"
 #include "common/exceptions.h"
-#include "common/text_convert.h"
 
 namespace quillmark::cli {
 
@@ -24,7 +23,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   try {
     options = ParseOptions(arguments);
   } catch (const UsageError& e) {
-    complain(common::TextFromUtf8(e.what()));
+    complain(common::ExceptionText(e));
     err << "Try '" << kProgramName << " --help' for more information.\n";
     return kExitUsage;
   }

@@ -60,9 +60,6 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // Walks UTF-16 text; a lone surrogate goes to onLone, everything else to appendUtf8. Runs of
 // ASCII, the common case for paths, are copied in one go.
 template <typename OnLone>
@@ -74,18 +71,16 @@ std::string encodeUtf8(std::u16string_view text, OnLone onLone) {
   for (size_t k = 0; k < i; ++k) out[k] = static_cast<char>(text[k]);
   if (i == text.size()) return out;
   out.reserve(text.size() + 16);
-  for (; i < text.size(); ++i) {
+  size_t units = 1;
+  for (; i < text.size(); i += units) {
     const char16_t c = text[i];
-    if (c < 0x80) {
+    units = 1;
+    if (c < 0x80)
       out += static_cast<char>(c);
-    } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      appendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
-      ++i;
-    } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+    else if (const char32_t codePoint = CodePointAt(text, i, units); IsSurrogate(codePoint))
       onLone(out, c);
-    } else {
-      appendUtf8(out, c);
-    }
+    else
+      appendUtf8(out, codePoint);
   }
   return out;
 }
@@ -140,6 +135,17 @@ std::optional<std::u16string> TextFromStrictUtf8(std::string_view bytes) {
   if (!decodeUtf8(bytes, out, [](std::u16string&, unsigned char) { return false; }))
     return std::nullopt;
   return out;
+}
+
+char32_t CodePointAt(std::u16string_view text, size_t i, size_t& units) {
+  const char16_t c = text[i];
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+      text[i + 1] <= 0xDFFF) {
+    units = 2;
+    return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+  }
+  units = 1;
+  return c;
 }
 
 std::string PathToBytes(std::u16string_view path) {

@@ -67,6 +67,36 @@ TEST(TextConvertTest, StrictDecodingRefusesWhatLenientDecodingEscapes) {
   }
 }
 
+TEST(TextConvertTest, CodePointAtJoinsOnlyWellFormedPairs) {
+  struct Case {
+    std::u16string text;
+    size_t at;
+    char32_t codePoint;
+    size_t units;
+  };
+  const Case cases[] = {
+      {u"a", 0, u'a', 1},
+      {u"\U0001F4E7", 0, 0x1F4E7, 2},
+      {u"\U0010FFFF", 0, 0x10FFFF, 2},
+      {u"\U0001F4E7", 1, 0xDCE7, 1},    // the low half alone
+      {u"\xd83d", 0, 0xD83D, 1},        // a high half at the end
+      {u"\xd83dx", 0, 0xD83D, 1},       // a high half before no low half
+      {u"\xdce7\xd83d", 0, 0xDCE7, 1},  // low before high is no pair
+      {u"\xd83d\xd83d\xdce7", 1, 0x1F4E7, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    size_t units = 0;
+    EXPECT_EQ(CodePointAt(c.text, c.at, units), c.codePoint);
+    EXPECT_EQ(units, c.units);
+  }
+  EXPECT_TRUE(IsSurrogate(0xD800));
+  EXPECT_TRUE(IsSurrogate(0xDFFF));
+  EXPECT_FALSE(IsSurrogate(0xD7FF));
+  EXPECT_FALSE(IsSurrogate(0xE000));
+  EXPECT_FALSE(IsSurrogate(0x1F4E7));
+}
+
 TEST(TextConvertTest, EveryByteSurvivesTheRoundTrip) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
