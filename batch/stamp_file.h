@@ -3,6 +3,7 @@
 // Also the texts a failure is shown with.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "batch/file_date.h"
@@ -23,9 +24,40 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
 
 // Returns the local time the file was stamped with (the packed value, to 2 seconds). With
 // dryRun set everything but the writing is done, and a packed value that would be refused fails
-// as the writing would. Throws the failure of each step otherwise.
+// as the writing would. Throws the failure of each step otherwise. The local zone is asked once
+// for the file (see ZoneAskedOnce). The two halves, ReadFileDate and WriteFileDate, let a run
+// read files ahead of their turn.
 common::TDateTime StampFile(const std::u16string& fileName, const platform::Services& services,
                             bool dryRun = false);
+
+// The reading half of StampFile: the header block loaded, its Date taken, converted and packed.
+// Throws the failure of each step.
+FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services);
+
+// The writing half of StampFile for the value ReadFileDate gave: WriteFileTimeStamp, or in a
+// dry run only its refusal of a value that is no date. Returns the local time stamped; the
+// packed value is unpacked once for both.
+common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
+                                const platform::Services& services, bool dryRun);
+
+// The local zone asked at most once, for one file: its load, the conversion of its Date and
+// the writing of its time then see one offset, read when it was first needed, instead of asking
+// three times. The date is converted to local time and back to UTC with the same offset, so a
+// change of offset between the reading and the writing cannot shift the stamp. Not shared
+// between threads at once.
+class ZoneAskedOnce final : public platform::TimeZone {
+ public:
+  explicit ZoneAskedOnce(const platform::TimeZone& zone) : FZone(zone) {}
+  platform::TimeZoneInformation GetTimeZoneInformation() const override;
+  // The offset at another moment is not the offset now: asked afresh.
+  std::optional<int32_t> UtcOffsetSecondsAt(int64_t unixSeconds) const override {
+    return FZone.UtcOffsetSecondsAt(unixSeconds);
+  }
+
+ private:
+  const platform::TimeZone& FZone;
+  mutable std::optional<platform::TimeZoneInformation> FInfo;
+};
 
 // The warning box text for a failure other than a file that cannot be loaded: seven lines,
 // each followed by CR LF.
