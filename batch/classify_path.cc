@@ -20,12 +20,25 @@ std::u16string_view PathExtension(std::u16string_view path) {
   return path.substr(dot);
 }
 
-std::optional<SkippedPath> ClassifyPath(const std::u16string& path, FileList& fileList,
-                                        FolderList& folderList, const platform::FileSystem& files) {
+PathLook LookAtPath(const std::u16string& path, const platform::FileSystem& files) {
   // One stat that follows links answers both questions for nearly every path: a link to a
   // folder is a folder, and a link to a regular file is a file.
   const std::string bytes = common::PathToBytes(path);
-  const platform::FileStatus status = files.Status(bytes, true);
+  PathLook look;
+  look.Status = files.Status(bytes, true);
+  if (look.Status.Kind == platform::FileKind::Missing)
+    look.DanglingLink = files.Status(bytes, false).Kind == platform::FileKind::Other;
+  return look;
+}
+
+std::optional<SkippedPath> ClassifyPath(const std::u16string& path, FileList& fileList,
+                                        FolderList& folderList, const platform::FileSystem& files) {
+  return ClassifyPath(path, LookAtPath(path, files), fileList, folderList);
+}
+
+std::optional<SkippedPath> ClassifyPath(const std::u16string& path, const PathLook& look,
+                                        FileList& fileList, FolderList& folderList) {
+  const platform::FileStatus& status = look.Status;
   switch (status.Kind) {
     case platform::FileKind::Directory:
     case platform::FileKind::Unreadable:  // attributes unreadable for another reason than
@@ -45,7 +58,7 @@ std::optional<SkippedPath> ClassifyPath(const std::u16string& path, FileList& fi
   }
   // Nothing at the end of the links. A symbolic link whose target is missing is still a file of
   // its own: it joins the list, and loading it fails with a word instead of a silent drop.
-  if (files.Status(bytes, false).Kind == platform::FileKind::Other) {
+  if (look.DanglingLink) {
     if (!hasMessageExtension(path)) return SkippedPath{SkipReason::NotAMessageFile};
     fileList.push_back(path);
     return std::nullopt;

@@ -25,4 +25,16 @@ std::u16string_view PathExtension(std::u16string_view path);
 std::optional<SkippedPath> ClassifyPath(const std::u16string& path, FileList& fileList,
                                         FolderList& folderList, const platform::FileSystem& files);
 
+// What ClassifyPath asks the file system about a path: its status with links followed and,
+// when nothing is found there, whether the path itself is a symbolic link (a dangling one).
+struct PathLook {
+  platform::FileStatus Status;
+  bool DanglingLink = false;
+};
+PathLook LookAtPath(const std::u16string& path, const platform::FileSystem& files);
+
+// The same with the look taken earlier, so that the check can be made ahead of the path's turn.
+std::optional<SkippedPath> ClassifyPath(const std::u16string& path, const PathLook& look,
+                                        FileList& fileList, FolderList& folderList);
+
 }  // namespace quillmark::batch
