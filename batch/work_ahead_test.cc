@@ -1,0 +1,151 @@
+#include "batch/work_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "tests/support/watchdog.h"
+
+namespace quillmark::batch {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Shape {
+  int threads;
+  size_t window;
+};
+constexpr Shape kShapes[] = {{1, 1}, {1, 4}, {3, 1}, {3, 4}, {8, 32}};
+
+// The run's side of the bargain, as the batch run keeps it: items in order, each waited for,
+// used and released; the pool's jobs must never reach a window's length beyond the oldest
+// item the run still holds, and every job must run exactly once.
+TEST(WorkAheadTest, EveryItemRunsOnceWithinTheWindowAndTheRunSeesItsResult) {
+  for (const Shape shape : kShapes) {
+    SCOPED_TRACE("threads " + std::to_string(shape.threads) + ", window " +
+                 std::to_string(shape.window));
+    testing::Watchdog watchdog(20s, "a list of 300 items");
+    constexpr size_t kCount = 300;
+    WorkAhead pool(shape.threads, shape.window);
+    std::vector<size_t> slots(pool.Window());
+    std::atomic<size_t> released{0};
+    std::atomic<size_t> beyond{0};  // the furthest a job started beyond the window
+    std::mutex mutex;
+    std::multiset<size_t> ran;
+    pool.Start(
+        kCount,
+        [&](size_t item) {
+          const size_t limit = released.load() + pool.Window();
+          if (item >= limit) beyond = std::max(beyond.load(), item - limit + 1);
+          slots[item % slots.size()] = item * 7 + 1;
+          std::lock_guard<std::mutex> lock(mutex);
+          ran.insert(item);
+        },
+        nullptr);
+    for (size_t item = 0; item < kCount; ++item) {
+      if (item % 50 == 0) std::this_thread::sleep_for(2ms);  // let the pool fill the window
+      pool.WaitFirst(item);
+      ASSERT_EQ(slots[item % slots.size()], item * 7 + 1);
+      released = item + 1;  // before the pool may reuse the slot
+      pool.Release(item);
+    }
+    pool.Abandon();
+    EXPECT_EQ(beyond.load(), 0u);
+    std::multiset<size_t> expected;
+    for (size_t item = 0; item < kCount; ++item) expected.insert(item);
+    EXPECT_EQ(ran, expected);
+  }
+}
+
+// Second jobs run only for items the run has permitted, after their first job, and what the run
+// wrote before permitting is what they see.
+TEST(WorkAheadTest, SecondJobsRunOnlyOncePermittedAndSeeWhatTheRunWrote) {
+  for (const Shape shape : kShapes) {
+    SCOPED_TRACE("threads " + std::to_string(shape.threads) + ", window " +
+                 std::to_string(shape.window));
+    testing::Watchdog watchdog(20s, "a list of 200 items in two stages");
+    constexpr size_t kCount = 200;
+    WorkAhead pool(shape.threads, shape.window);
+    struct Slot {
+      int first = 0, byRun = 0, second = 0;
+    };
+    std::vector<Slot> slots(pool.Window());
+    std::atomic<size_t> permitted{0};
+    std::atomic<int> early{0};
+    pool.Start(
+        kCount,
+        [&](size_t item) {
+          Slot& slot = slots[item % slots.size()];
+          slot = Slot{};
+          slot.first = static_cast<int>(item);
+        },
+        [&](size_t item) {
+          Slot& slot = slots[item % slots.size()];
+          if (item >= permitted.load()) ++early;
+          slot.second = slot.first + slot.byRun;
+        });
+    size_t delivered = 0;
+    const auto deliver = [&] {
+      const Slot& slot = slots[delivered % slots.size()];
+      EXPECT_EQ(slot.second, static_cast<int>(delivered) + 1000);
+      pool.Release(delivered++);
+    };
+    for (size_t item = 0; item < kCount; ++item) {
+      while (item >= delivered + pool.Window()) {
+        pool.WaitSecond(delivered);
+        deliver();
+      }
+      pool.WaitFirst(item);
+      slots[item % slots.size()].byRun = 1000;
+      permitted = item + 1;
+      pool.Permit(item);
+      while (delivered <= item && pool.SecondFinished(delivered)) deliver();
+    }
+    while (delivered < kCount) {
+      pool.WaitSecond(delivered);
+      deliver();
+    }
+    EXPECT_EQ(early.load(), 0);
+  }
+}
+
+// After Abandon no job of the list begins, the running ones have returned, and the pool can take
+// a new list at once.
+TEST(WorkAheadTest, AbandonLeavesNoJobRunningAndTheNextListStartsFromItsFirstItem) {
+  testing::Watchdog watchdog(20s, "abandoning a list");
+  WorkAhead pool(4, 16);
+  std::atomic<int> running{0}, started{0};
+  pool.Start(
+      1000,
+      [&](size_t) {
+        ++started;
+        ++running;
+        std::this_thread::sleep_for(1ms);
+        --running;
+      },
+      nullptr);
+  pool.WaitFirst(0);
+  pool.Abandon();
+  EXPECT_EQ(running.load(), 0);
+  const int startedAtAbandon = started.load();
+  EXPECT_LE(startedAtAbandon, 16);  // the run held item 0: nothing past the window began
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(started.load(), startedAtAbandon);
+
+  std::vector<size_t> seen(16, SIZE_MAX);
+  pool.Start(
+      3, [&](size_t item) { seen[item] = item; }, nullptr);
+  for (size_t item = 0; item < 3; ++item) {
+    pool.WaitFirst(item);
+    EXPECT_EQ(seen[item], item);
+    pool.Release(item);
+  }
+}
+
+}  // namespace
+}  // namespace quillmark::batch
