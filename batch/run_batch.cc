@@ -4,31 +4,34 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "batch/classify_path.h"
 #include "batch/error_entry.h"
 #include "batch/error_report.h"
 #include "batch/search_files.h"
 #include "batch/stamp_file.h"
+#include "batch/work_ahead.h"
 #include "common/exceptions.h"
 #include "common/text_convert.h"
 
 namespace quillmark::batch {
 namespace {
 
-// Stamps one file; a failure becomes an error entry and, unless errors are ignored, a warning.
-// A standard exception (memory running out while a hostile header block is read, say) is this
-// file's failure too: one file must not end the run. Only what is no std::exception at all
-// leaves the run from here.
-void stampCollectingFailure(const std::u16string& fileName, const RunSettings& settings,
-                            RunFrontEnd& frontEnd, const platform::Services& services,
+// One file's outcome: stamp() gives the local time it was stamped with, or throws. A failure
+// becomes an error entry and, unless errors are ignored, a warning. A standard exception
+// (memory running out while a hostile header block is read, say) is this file's failure too:
+// one file must not end the run. Only what is no std::exception at all leaves the run from here.
+template <class Stamp>
+void stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
+                            const RunSettings& settings, RunFrontEnd& frontEnd,
                             ErrorList& errors) {
   std::u16string detail;
   bool loadFailure = false;
   common::TDateTime stamped = 0;
   bool failed = true;
   try {
-    stamped = StampFile(fileName, services, settings.DryRun);
+    stamped = stamp();
     failed = false;
   } catch (const common::EQmMessageCannotLoad& e) {
     detail = u"ファイルの読み込みに失敗しました。\n" + e.Message();
@@ -41,6 +44,8 @@ void stampCollectingFailure(const std::u16string& fileName, const RunSettings& s
     detail =
         u"ファイルの処理中に予期しないエラーが発生しました。\n" + common::TextFromUtf8(e.what());
   }
+  // The front end hears of a stamped file outside the failure handling, so that its own failure
+  // is not taken for the file's.
   if (!failed) {
     frontEnd.FileStamped(fileName, stamped);
     return;
@@ -51,12 +56,193 @@ void stampCollectingFailure(const std::u16string& fileName, const RunSettings& s
     frontEnd.ShowWarning(loadFailure ? detail : WarningBoxText(fileName, detail));
 }
 
-void classifyTelling(const std::u16string& path, FileList& fileList, FolderList& folderList,
-                     RunFrontEnd& frontEnd, const platform::Services& services) {
-  if (const std::optional<SkippedPath> skipped =
-          ClassifyPath(path, fileList, folderList, services.Files))
+void classifyTelling(const std::u16string& path, const PathLook& look, FileList& fileList,
+                     FolderList& folderList, RunFrontEnd& frontEnd) {
+  if (const std::optional<SkippedPath> skipped = ClassifyPath(path, look, fileList, folderList))
     frontEnd.PathSkipped(path, *skipped);
 }
+
+// A pool job keeps whatever it throws for the run, which rethrows it at the item's turn.
+template <class Work>
+void keepingFailure(std::exception_ptr& failure, Work&& work) {
+  try {
+    work();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+}
+
+// Makes sure no job of the pool's list runs any more when the list's storage goes away.
+class AbandonOnExit {
+ public:
+  explicit AbandonOnExit(WorkAhead& pool) : FPool(pool) {}
+  AbandonOnExit(const AbandonOnExit&) = delete;
+  AbandonOnExit& operator=(const AbandonOnExit&) = delete;
+  ~AbandonOnExit() { FPool.Abandon(); }
+
+ private:
+  WorkAhead& FPool;
+};
+
+// One found path's second check, made ahead of its turn.
+struct FoundSlot {
+  PathLook Look;
+  std::exception_ptr Failure;
+};
+
+// One file of phase 3, read (and with ReadAhead::Stamps, stamped) ahead of its turn.
+struct FileSlot {
+  std::optional<ZoneAskedOnce> Zone;
+  FileDate Packed = 0;
+  common::TDateTime Stamped = 0;
+  std::exception_ptr Failure;
+};
+
+class Run {
+ public:
+  Run(const RunSettings& settings, RunFrontEnd& frontEnd, const platform::Services& services)
+      : FSettings(settings), FFrontEnd(frontEnd), FServices(services) {
+    if (settings.Ahead.Threads > 0)
+      FPool.emplace(settings.Ahead.Threads, static_cast<size_t>(settings.Ahead.Window));
+  }
+
+  // Phase 2's inner loop for one folder's found paths; false when the run was cancelled.
+  bool classifyFound(const FileList& found, FileList& fileList, FolderList& folderList) {
+    int number = 0;
+    if (!FPool) {
+      for (const std::u16string& path : found) {
+        if (FFrontEnd.CancellationRequested()) return false;
+        FFrontEnd.SetProgressPosition(++number);
+        classifyTelling(path, LookAtPath(path, FServices.Files), fileList, folderList, FFrontEnd);
+      }
+      return true;
+    }
+    std::vector<FoundSlot> slots(FPool->Window());
+    const AbandonOnExit abandon(*FPool);
+    FPool->Start(
+        found.size(),
+        [&](size_t item) {
+          FoundSlot& slot = slots[item % slots.size()];
+          slot.Failure = nullptr;
+          keepingFailure(slot.Failure,
+                         [&] { slot.Look = LookAtPath(found[item], FServices.Files); });
+        },
+        nullptr);
+    for (size_t item = 0; item < found.size(); ++item) {
+      if (FFrontEnd.CancellationRequested()) return false;
+      FFrontEnd.SetProgressPosition(++number);
+      FPool->WaitFirst(item);
+      const FoundSlot& slot = slots[item % slots.size()];
+      if (slot.Failure) std::rethrow_exception(slot.Failure);
+      classifyTelling(found[item], slot.Look, fileList, folderList, FFrontEnd);
+      FPool->Release(item);
+    }
+    return true;
+  }
+
+  // Phase 3's loop; false when the run was cancelled.
+  bool stampFiles(const FileList& fileList, ErrorList& errors) {
+    int number = 0;
+    if (!FPool) {
+      for (const std::u16string& fileName : fileList) {
+        if (FFrontEnd.CancellationRequested()) return false;
+        FFrontEnd.SetProgressPosition(++number);
+        stampCollectingFailure(
+            fileName, [&] { return StampFile(fileName, FServices, FSettings.DryRun); },
+            FSettings, FFrontEnd, errors);
+      }
+      return true;
+    }
+    std::vector<FileSlot> slots(FPool->Window());
+    const auto servicesOf = [&](FileSlot& slot) {
+      return platform::Services{FServices.Files, *slot.Zone, FServices.Locale};
+    };
+    const AbandonOnExit abandon(*FPool);
+    WorkAhead::Job read = [&](size_t item) {
+      FileSlot& slot = slots[item % slots.size()];
+      slot.Failure = nullptr;
+      slot.Zone.emplace(FServices.Zone);
+      keepingFailure(slot.Failure,
+                     [&] { slot.Packed = ReadFileDate(fileList[item], servicesOf(slot)); });
+    };
+    const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
+    WorkAhead::Job write = nullptr;
+    if (stampsAhead) {
+      write = [&](size_t item) {
+        FileSlot& slot = slots[item % slots.size()];
+        if (slot.Failure) return;
+        keepingFailure(slot.Failure, [&] {
+          slot.Stamped =
+              WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), FSettings.DryRun);
+        });
+      };
+    }
+    FPool->Start(fileList.size(), std::move(read), std::move(write));
+
+    if (!stampsAhead) {
+      for (size_t item = 0; item < fileList.size(); ++item) {
+        if (FFrontEnd.CancellationRequested()) return false;
+        FFrontEnd.SetProgressPosition(++number);
+        FPool->WaitFirst(item);
+        FileSlot& slot = slots[item % slots.size()];
+        stampCollectingFailure(
+            fileList[item],
+            [&] {
+              if (slot.Failure) std::rethrow_exception(slot.Failure);
+              return WriteFileDate(fileList[item], slot.Packed, servicesOf(slot),
+                                   FSettings.DryRun);
+            },
+            FSettings, FFrontEnd, errors);
+        FPool->Release(item);
+      }
+      return true;
+    }
+
+    // The pool stamps; the run hands each file over after its check point and its position,
+    // and passes the outcomes on in list order. After a cancel, the files already handed over
+    // are finished and passed on: none beyond the position shown is stamped.
+    size_t delivered = 0;
+    const auto deliver = [&] {
+      const size_t item = delivered++;
+      FileSlot& slot = slots[item % slots.size()];
+      stampCollectingFailure(
+          fileList[item],
+          [&] {
+            if (slot.Failure) std::rethrow_exception(slot.Failure);
+            return slot.Stamped;
+          },
+          FSettings, FFrontEnd, errors);
+      FPool->Release(item);
+    };
+    size_t handedOver = 0;
+    bool cancelled = false;
+    for (; handedOver < fileList.size(); ++handedOver) {
+      if (FFrontEnd.CancellationRequested()) {
+        cancelled = true;
+        break;
+      }
+      FFrontEnd.SetProgressPosition(++number);
+      while (handedOver >= delivered + slots.size()) {  // its slot is still taken
+        FPool->WaitSecond(delivered);
+        deliver();
+      }
+      FPool->WaitFirst(handedOver);
+      FPool->Permit(handedOver);
+      while (delivered <= handedOver && FPool->SecondFinished(delivered)) deliver();
+    }
+    while (delivered < handedOver) {
+      FPool->WaitSecond(delivered);
+      deliver();
+    }
+    return !cancelled;
+  }
+
+ private:
+  const RunSettings& FSettings;
+  RunFrontEnd& FFrontEnd;
+  const platform::Services& FServices;
+  std::optional<WorkAhead> FPool;
+};
 
 }  // namespace
 
@@ -65,12 +251,13 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
   FileList fileList;
   FolderList folderList;
   ErrorList errors;
+  Run run(settings, frontEnd, services);
 
   // Phase 1: the given paths, without status, progress or cancellation check.
   while (!targets.empty()) {
     const std::u16string path = std::move(targets.front());
     targets.pop_front();
-    classifyTelling(path, fileList, folderList, frontEnd, services);
+    classifyTelling(path, LookAtPath(path, services.Files), fileList, folderList, frontEnd);
   }
 
   // Phase 2: every folder is searched; each found path is checked again just before it joins.
@@ -86,23 +273,13 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
                     });
     frontEnd.SetProgressPosition(0);
     frontEnd.SetProgressMax(static_cast<int>(found.size()));
-    int number = 0;
-    for (const std::u16string& path : found) {
-      if (frontEnd.CancellationRequested()) return;
-      frontEnd.SetProgressPosition(++number);
-      classifyTelling(path, fileList, folderList, frontEnd, services);
-    }
+    if (!run.classifyFound(found, fileList, folderList)) return;
   }
 
   // Phase 3: the files. The position is not reset first; the first file sets it to 1.
   frontEnd.SetStatusText(u"ファイルの日付を変更します。");
   frontEnd.SetProgressMax(static_cast<int>(fileList.size()));
-  int number = 0;
-  for (const std::u16string& fileName : fileList) {
-    if (frontEnd.CancellationRequested()) return;
-    frontEnd.SetProgressPosition(++number);
-    stampCollectingFailure(fileName, settings, frontEnd, services, errors);
-  }
+  if (!run.stampFiles(fileList, errors)) return;
 
   // Phase 4: the report, and the log for a run that names one. A dry run writes no log.
   if (errors.empty()) return;

@@ -12,6 +12,28 @@
 
 namespace quillmark::batch {
 
+// Reading ahead: the second check of found paths, and the existence test, the open, the read
+// and the parse of the files to stamp, done on a pool of threads ahead of the item at hand, at
+// most Window items ahead. The front end sees exactly what it sees without (the same calls with
+// the same values in the same order); with Stamps it sees the same calls per kind, in the same
+// order each, but the stamps may come later than the positions.
+struct ReadAhead {
+  // Threads of the pool; 0 reads every item in its turn on the run's thread.
+  int Threads = 0;
+  // Items checked or read ahead at most, counted from the oldest the run still holds.
+  int Window = 0;
+  // With IgnoreErrors set, the pool also writes the time stamps, several files at once, each
+  // after the run has checked for cancellation and set the progress to it (console -i). No
+  // warning can then be owed to a file before a later one is stamped.
+  bool Stamps = false;
+};
+
+// The read-ahead both programs use. Sixteen threads keep sixteen files in flight where every
+// file-system operation waits (a network share, a USB disk: several times faster than one file
+// at a time there) and cost little where none waits; a window of 256 files lets the threads and
+// the run wake each other once per 64 files instead of once per file.
+constexpr ReadAhead kProgramReadAhead = {16, 256, false};
+
 struct RunSettings {
   // Failures are collected without a warning for each.
   bool IgnoreErrors = false;
@@ -19,6 +41,7 @@ struct RunSettings {
   std::u16string ErrorLogPath;
   // Work out every file's time stamp without writing it (console front end only).
   bool DryRun = false;
+  ReadAhead Ahead;
 };
 
 // Consumes targets from the front. Single files' failures are collected and reported, not

@@ -1,0 +1,452 @@
+// Reading ahead changes nothing but the waiting. One generated tree, with failing files of every
+// kind, is run file by file and again with read-ahead pools of several shapes: with warnings
+// shown and answered in chosen ways, with errors ignored, with the pool stamping too, and with a
+// cancel at chosen check points. Everything the front end saw, the report, the log, and every
+// file's time and bytes must be those of the run file by file; where warnings are shown, so must
+// the tree's times at every check point and every warning (no file is stamped early). Then the
+// window: reads never reach further ahead than it, and memory does not grow with the list.
+#include <errno.h>
+#include <signal.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/run_batch.h"
+#include "common/text_convert.h"
+#include "platform/date_locale.h"
+#include "platform/time_zone.h"
+#include "tests/support/recording_front_end.h"
+#include "tests/support/scripted_file_system.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/watchdog.h"
+
+namespace quillmark {
+namespace {
+
+using namespace std::chrono_literals;
+using common::TextFromUtf8;
+using testing::RecordingFrontEnd;
+using testing::ScriptedFileSystem;
+using testing::TempTree;
+using testing::Watchdog;
+
+constexpr int64_t kUntouched = 1000000000;
+
+std::string message(const std::string& date) {
+  return "From: a@example.jp\r\nSubject: s\r\nDate: " + date + "\r\n\r\nbody\r\n";
+}
+
+enum class Fault { None, Vanishes, Locked, ReadOnly, TimeRefused };
+
+struct Kind {
+  const char* Name;
+  std::string Content;
+  Fault Trouble = Fault::None;
+};
+
+// Every way a file can fail, and a few ways it can succeed.
+const std::vector<Kind>& kinds() {
+  static const std::vector<Kind> list = {
+      {"zone", message("Wed, 1 Jun 2005 23:59:59 -0700 (PDT)")},
+      {"folded", "Subject: s\r\nDate: Mon,\r\n 3 Jan 2000 00:00:01 GMT\r\n\r\n"},
+      {"locale", message("3/15/2011 10:20")},
+      {"no-date", "Subject: s\r\n\r\nDate: Tue, 15 Mar 2011 10:20:31 +0900\r\n"},
+      {"empty-date", "Date:   \r\n\r\n"},
+      {"garbage", message("garbage")},
+      {"before-1980", message("Mon, 31 Dec 1979 12:00:00 +0000")},
+      {"after-2107", message("Sat, 1 Jan 2108 12:00:00 +0000")},
+      {"zero", message("0")},
+      {"line-too-long", "Subject: " + std::string(20000, 'x') + "\r\n\r\n"},
+      {"empty", ""},
+      {"blank-first", "\r\nDate: Tue, 15 Mar 2011 10:20:31 +0900\r\n"},
+      {"vanishes", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::Vanishes},
+      {"locked", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::Locked},
+      {"read-only", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::ReadOnly},
+      {"time-refused", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::TimeRefused},
+  };
+  return list;
+}
+
+// The tree: message files of every kind among good ones in nested folders, things that are no
+// message files, links, and targets that name some files and folders twice.
+class MixedTree {
+ public:
+  MixedTree() {
+    for (int i = 0; i < 130; ++i) {
+      const char* folder = i < 55 ? "inbox/" : i < 95 ? "archive/2010/" : "archive/2010/deep/x/";
+      std::string name, content;
+      Fault fault = Fault::None;
+      if (i % 3 == 1) {
+        const Kind& kind = kinds()[static_cast<size_t>(i / 3) % kinds().size()];
+        name = kind.Name;
+        content = kind.Content;
+        fault = kind.Trouble;
+      } else {
+        name = "good";
+        content = message("Tue, " + std::to_string(1 + i % 28) + " Mar 2011 10:" +
+                          std::to_string(10 + i % 50) + ":31 +0900");
+      }
+      const std::string path =
+          add(std::string(folder) + "m" + std::to_string(i) + "-" + name +
+                  (i % 17 == 0 ? ".EML" : ".eml"),
+              content);
+      if (fault == Fault::Vanishes) Files.VanishAfterFirstLook.insert(path);
+      if (fault == Fault::Locked) Files.RefuseReading.insert(path);
+      if (fault == Fault::ReadOnly) Files.RefuseWriting.insert(path);
+      if (fault == Fault::TimeRefused) Files.RefuseSetTime.insert(path);
+    }
+    add("inbox/notes.txt", "not a message");
+    add("inbox/x.emlx", message("Tue, 15 Mar 2011 10:20:31 +0900"));
+    add("archive/box.eml/inner.eml", message("Thu, 17 Mar 2011 08:00:00 +0000"));
+    Tree.Fifo("inbox/pipe.eml");
+    Tree.Link(Tree.Path("nowhere"), "inbox/gone.eml");
+    Tree.Link(Tree.Path("inbox/m0-good.EML"), "archive/link.eml");
+    const std::string a = add("top/a.eml", message("Fri, 18 Mar 2011 12:00:00 +0100"));
+    const std::string b = add("top/b.eml", message("garbage"));
+    Targets = {a, Tree.Path("inbox"), b, Tree.Path("missing.eml"), Tree.Path("archive"),
+               Tree.Path("inbox/"), a};
+  }
+
+  // Every file back to its old time, and the faults ready to be met again.
+  void Reset() {
+    for (const std::string& file : FFiles) TempTree::SetTimes(file, kUntouched, kUntouched);
+    Files.Reset();
+  }
+
+  // The files whose time has changed, with their times, as one line.
+  std::string StampedTimes() const {
+    std::string text;
+    for (const std::string& file : FFiles) {
+      const int64_t time = TempTree::ModificationTime(file);
+      if (time != kUntouched) text += file.substr(Tree.Root().size()) + "=" + std::to_string(time) + " ";
+    }
+    return text;
+  }
+  std::map<std::string, int64_t> Times() const {
+    std::map<std::string, int64_t> times;
+    for (const std::string& file : FFiles) times[file] = TempTree::ModificationTime(file);
+    return times;
+  }
+
+  TempTree Tree;
+  ScriptedFileSystem Files;
+  std::vector<std::string> Targets;
+
+ private:
+  std::string add(const std::string& relative, const std::string& content) {
+    FFiles.push_back(Tree.Write(relative, content));
+    return FFiles.back();
+  }
+  std::vector<std::string> FFiles;
+};
+
+// The answers of a user: how long each warning stays open, and the warning during which the
+// window is closed (which asks the run to stop, as a cancel does).
+struct Answers {
+  std::chrono::milliseconds Delay{0};
+  int CloseAtWarning = 0;
+};
+
+class ObservingFrontEnd : public RecordingFrontEnd {
+ public:
+  ObservingFrontEnd(int cancelAtQuery, Answers answers, std::function<std::string()> times)
+      : RecordingFrontEnd(cancelAtQuery), FAnswers(answers), FTimes(std::move(times)) {}
+
+  // Nothing is stamped before the files' phase, so the times are looked at from there on.
+  void SetStatusText(const std::u16string& text) override {
+    RecordingFrontEnd::SetStatusText(text);
+    FStamping = text == u"ファイルの日付を変更します。";
+  }
+  bool CancellationRequested() override {
+    const bool stop = RecordingFrontEnd::CancellationRequested() || FClosed;
+    if (FTimes && FStamping) Events.push_back("times " + FTimes());
+    return stop;
+  }
+  void ShowWarning(const std::u16string& text) override {
+    RecordingFrontEnd::ShowWarning(text);
+    if (FTimes) Events.push_back("times " + FTimes());
+    std::this_thread::sleep_for(FAnswers.Delay);
+    if (static_cast<int>(Warnings.size()) == FAnswers.CloseAtWarning) {
+      FClosed = true;
+      Events.push_back("window closed");
+    }
+  }
+
+ private:
+  Answers FAnswers;
+  std::function<std::string()> FTimes;
+  bool FStamping = false;
+  bool FClosed = false;
+};
+
+struct Outcome {
+  std::vector<std::string> Events;
+  std::vector<std::u16string> Warnings;
+  std::vector<std::u16string> Stamped;
+  std::vector<std::pair<std::u16string, std::u16string>> Failed;
+  std::vector<std::u16string> Report;  // without its first line, the time of the run
+  std::string Log;                     // the same
+  std::map<std::string, int64_t> Times;
+  std::map<std::string, std::string> Bytes;
+};
+
+struct Scenario {
+  std::string Name;
+  bool IgnoreErrors = false;
+  int CancelAtQuery = 0;
+  Answers Answer;
+};
+
+class ReadAheadTest : public ::testing::Test {
+ protected:
+  Outcome run(const Scenario& scenario, const batch::ReadAhead& ahead) {
+    tree.Reset();
+    const std::string log = logFolder.Path("errors.log");
+    ::unlink(log.c_str());
+    // The times at every check point and warning are part of what is compared, except when the
+    // pool stamps: then they may run ahead of the positions by design.
+    const bool watchTimes = !(ahead.Stamps && scenario.IgnoreErrors);
+    ObservingFrontEnd frontEnd(scenario.CancelAtQuery, scenario.Answer,
+                               watchTimes ? std::function<std::string()>(
+                                                [this] { return tree.StampedTimes(); })
+                                          : nullptr);
+    batch::RunSettings settings;
+    settings.IgnoreErrors = scenario.IgnoreErrors;
+    settings.ErrorLogPath = TextFromUtf8(log);
+    settings.Ahead = ahead;
+    std::deque<std::u16string> targets;
+    for (const std::string& path : tree.Targets) targets.push_back(TextFromUtf8(path));
+    const platform::Services services{tree.Files, zone, *locale};
+    {
+      Watchdog watchdog(60s, scenario.Name);
+      batch::RunBatch(targets, settings, frontEnd, services);
+    }
+    Outcome outcome;
+    outcome.Events = frontEnd.Events;
+    outcome.Warnings = frontEnd.Warnings;
+    outcome.Stamped = frontEnd.Stamped;
+    outcome.Failed = frontEnd.Failed;
+    if (!frontEnd.Report.empty())
+      outcome.Report.assign(frontEnd.Report.begin() + 1, frontEnd.Report.end());
+    const std::string text = TempTree::ReadAll(log);
+    outcome.Log = text.substr(std::min(text.size(), text.find('\n') + 1));
+    outcome.Times = tree.Times();
+    outcome.Bytes = tree.Tree.Snapshot();
+    return outcome;
+  }
+
+  MixedTree tree;
+  TempTree logFolder;
+  platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
+  std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("en_US");
+};
+
+template <class T>
+void expectSameSequence(const std::vector<T>& actual, const std::vector<T>& expected,
+                        const char* what) {
+  const size_t common = std::min(actual.size(), expected.size());
+  for (size_t i = 0; i < common; ++i) {
+    if (actual[i] != expected[i]) {
+      ADD_FAILURE() << what << " differ first at " << i << ": " << ::testing::PrintToString(actual[i])
+                    << " instead of " << ::testing::PrintToString(expected[i]);
+      return;
+    }
+  }
+  EXPECT_EQ(actual.size(), expected.size()) << what << " differ in number";
+}
+
+// The front end's calls apart from the outcomes of single files, which a stamping pool passes
+// on later than the positions (in the same order), and the times seen meanwhile.
+std::vector<std::string> withoutFileOutcomes(const std::vector<std::string>& events) {
+  std::vector<std::string> kept;
+  for (const std::string& event : events)
+    if (event.rfind("stamped ", 0) != 0 && event.rfind("failed ", 0) != 0 &&
+        event.rfind("times ", 0) != 0)
+      kept.push_back(event);
+  return kept;
+}
+
+constexpr batch::ReadAhead kShapes[] = {{1, 1, false}, {2, 3, false}, {4, 16, false}};
+
+TEST_F(ReadAheadTest, EveryShapeOfPoolLeavesEverythingAsTheRunFileByFile) {
+  // The check points of the run, counted once, to cancel at some of them: in the search, at the
+  // first file, in the middle of the files, at the last one.
+  const Outcome whole = run({"counting check points", false, 0, {}}, {});
+  const int checks = static_cast<int>(
+      std::count_if(whole.Events.begin(), whole.Events.end(),
+                    [](const std::string& e) { return e.rfind("check", 0) == 0; }));
+  const int firstFile = static_cast<int>(std::count_if(
+      whole.Events.begin(),
+      std::find(whole.Events.begin(), whole.Events.end(), "status ファイルの日付を変更します。"),
+      [](const std::string& e) { return e.rfind("check", 0) == 0; })) + 1;
+  ASSERT_GT(checks, firstFile + 100);
+  ASSERT_EQ(whole.Warnings.size(), whole.Failed.size());
+  ASSERT_GE(whole.Failed.size(), 40u);
+
+  std::vector<Scenario> scenarios = {
+      {"warnings answered at once", false, 0, {}},
+      {"warnings answered slowly", false, 0, {3ms, 0}},
+      {"window closed at the 5th warning", false, 0, {1ms, 5}},
+      {"errors ignored", true, 0, {}},
+  };
+  for (const int query : {3, firstFile, firstFile + 1, firstFile + 37, checks - 1, checks}) {
+    scenarios.push_back({"cancel at check " + std::to_string(query), false, query, {}});
+    scenarios.push_back(
+        {"errors ignored, cancel at check " + std::to_string(query), true, query, {}});
+  }
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.Name);
+    const Outcome expected = run(scenario, {});
+    std::vector<batch::ReadAhead> shapes(std::begin(kShapes), std::end(kShapes));
+    if (scenario.IgnoreErrors)
+      for (batch::ReadAhead shape : kShapes) shapes.push_back({shape.Threads, shape.Window, true});
+    for (const batch::ReadAhead& shape : shapes) {
+      SCOPED_TRACE(std::to_string(shape.Threads) + " threads, window " +
+                   std::to_string(shape.Window) + (shape.Stamps ? ", stamping" : ""));
+      const Outcome actual = run(scenario, shape);
+      if (shape.Stamps) {
+        expectSameSequence(withoutFileOutcomes(actual.Events),
+                           withoutFileOutcomes(expected.Events), "front-end calls");
+      } else {
+        expectSameSequence(actual.Events, expected.Events, "front-end calls and times");
+      }
+      expectSameSequence(actual.Warnings, expected.Warnings, "warnings");
+      expectSameSequence(actual.Stamped, expected.Stamped, "stamped files");
+      expectSameSequence(actual.Failed, expected.Failed, "failures");
+      expectSameSequence(actual.Report, expected.Report, "report lines");
+      EXPECT_EQ(actual.Log, expected.Log);
+      EXPECT_EQ(actual.Times, expected.Times);
+      EXPECT_EQ(actual.Bytes, expected.Bytes);
+    }
+  }
+}
+
+// Reads never reach the window's length beyond the file at hand, and do run ahead of it.
+TEST_F(ReadAheadTest, ReadsStayWithinTheWindowAheadOfTheFileAtHand) {
+  const Outcome whole = run({"file order", true, 0, {}}, {});
+  std::map<std::string, size_t> index;  // the file list as stamped, failures included
+  size_t next = 0;
+  for (const std::string& event : whole.Events) {
+    for (const char* prefix : {"stamped ", "failed "})
+      if (event.rfind(prefix, 0) == 0) index.emplace(event.substr(std::string(prefix).size()), next++);
+  }
+  constexpr batch::ReadAhead kAhead = {3, 6, false};
+  std::atomic<int> position{0};  // of phase 3
+  std::atomic<bool> stamping{false};
+  std::atomic<long> worstLead{-1000};
+  tree.Files.OnOpenForReading = [&](const std::string& path) {
+    const auto it = index.find(path);
+    if (!stamping || it == index.end()) return;
+    // The run at position p holds item p - 1 (0-based); items below it are released.
+    const long lead = static_cast<long>(it->second) - position.load();
+    long worst = worstLead.load();
+    while (lead > worst && !worstLead.compare_exchange_weak(worst, lead)) {
+    }
+  };
+  class SlowFrontEnd : public RecordingFrontEnd {
+   public:
+    SlowFrontEnd(std::atomic<int>& position, std::atomic<bool>& stamping)
+        : FPosition(position), FStamping(stamping) {}
+    void SetStatusText(const std::u16string& text) override {
+      if (text == u"ファイルの日付を変更します。") FStamping = true;
+      RecordingFrontEnd::SetStatusText(text);
+    }
+    void SetProgressPosition(int count) override {
+      if (FStamping) FPosition = count;
+      if (count % 10 == 0) std::this_thread::sleep_for(2ms);  // the pool gets ahead
+      RecordingFrontEnd::SetProgressPosition(count);
+    }
+
+   private:
+    std::atomic<int>& FPosition;
+    std::atomic<bool>& FStamping;
+  };
+  tree.Reset();
+  SlowFrontEnd frontEnd(position, stamping);
+  batch::RunSettings settings;
+  settings.IgnoreErrors = true;
+  settings.Ahead = kAhead;
+  std::deque<std::u16string> targets;
+  for (const std::string& path : tree.Targets) targets.push_back(TextFromUtf8(path));
+  const platform::Services services{tree.Files, zone, *locale};
+  batch::RunBatch(targets, settings, frontEnd, services);
+  // At position p the run holds item p - 1 (0-based) and has released those below it; once it
+  // is done with it, and before the next position, a read may start up to item p - 1 + window:
+  // a lead (item - p) of at most window - 1.
+  EXPECT_LE(worstLead.load(), kAhead.Window - 1);
+  EXPECT_GE(worstLead.load(), 1) << "nothing was read ahead";
+  EXPECT_EQ(frontEnd.Stamped, whole.Stamped);
+}
+
+// A run's growth of peak resident memory, in KiB: the batch run over the folder in a child
+// process, whose peak is measured from where it started (the test program's own pages).
+long peakGrowthOfRun(const std::string& folder, const batch::ReadAhead& ahead) {
+  int channel[2];
+  if (::pipe(channel) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    struct rusage before = {}, after = {};
+    ::getrusage(RUSAGE_SELF, &before);
+    RecordingFrontEnd frontEnd;
+    batch::RunSettings settings;
+    settings.IgnoreErrors = true;
+    settings.Ahead = ahead;
+    std::deque<std::u16string> targets = {TextFromUtf8(folder)};
+    const platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
+    const std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("en_US");
+    batch::RunBatch(targets, settings, frontEnd,
+                    {platform::SystemFileSystem(), zone, *locale});
+    ::getrusage(RUSAGE_SELF, &after);
+    long growth = frontEnd.Stamped.empty() ? -1 : after.ru_maxrss - before.ru_maxrss;
+    const ssize_t written = ::write(channel[1], &growth, sizeof growth);
+    ::_exit(written == sizeof growth ? 0 : 1);
+  }
+  ::close(channel[1]);
+  long growth = -1;
+  Watchdog watchdog(120s, "a run over large header blocks", [child] { ::kill(child, SIGKILL); });
+  if (::read(channel[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return growth;
+}
+
+// The window holds what reading gave (a packed date or a failure), never a loaded message, and
+// the pool loads one file per thread at a time: with large header blocks, a run's memory grows
+// with the threads, not with the files.
+TEST(ReadAheadMemoryTest, LargeHeaderBlocksCostMemoryPerThreadNotPerFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "resident memory under a sanitizer is its shadow memory's, not the run's";
+#endif
+  TempTree tree;
+  std::string block;
+  for (int line = 0; block.size() < (2u << 20); ++line)
+    block += "X-Filler-" + std::to_string(line) + ": " + std::string(200, 'f') + "\r\n";
+  constexpr int kFiles = 32;
+  for (int i = 0; i < kFiles; ++i)
+    tree.Write("big/m" + std::to_string(i) + ".eml",
+               block + "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\nbody\r\n");
+  constexpr batch::ReadAhead kAhead = {2, 8, true};
+  const long oneAtATime = peakGrowthOfRun(tree.Path("big"), {});
+  const long ahead = peakGrowthOfRun(tree.Path("big"), kAhead);
+  ASSERT_GT(oneAtATime, 2 * 1024) << "a large header block should cost megabytes to load";
+  ASSERT_GE(ahead, 0) << "the run with read-ahead failed";
+  // Each of the threads may hold a load, and the run's own thread one more; the allocator keeps
+  // some slack. Holding every file's load would take kFiles times one.
+  EXPECT_LE(ahead, (kAhead.Threads + 2) * oneAtATime + 8 * 1024)
+      << "one file at a time: " << oneAtATime << " KiB";
+}
+
+}  // namespace
+}  // namespace quillmark
