@@ -46,7 +46,7 @@ std::string message(const std::string& date) {
   return "From: a@example.jp\r\nSubject: s\r\nDate: " + date + "\r\n\r\nbody\r\n";
 }
 
-enum class Fault { None, Vanishes, Locked, ReadOnly, TimeRefused };
+enum class Fault { None, Vanishes, Locked, ReadOnly, TimeRefused, OutOfMemory };
 
 struct Kind {
   const char* Name;
@@ -73,6 +73,7 @@ const std::vector<Kind>& kinds() {
       {"locked", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::Locked},
       {"read-only", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::ReadOnly},
       {"time-refused", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::TimeRefused},
+      {"out-of-memory", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::OutOfMemory},
   };
   return list;
 }
@@ -104,6 +105,7 @@ class MixedTree {
       if (fault == Fault::Locked) Files.RefuseReading.insert(path);
       if (fault == Fault::ReadOnly) Files.RefuseWriting.insert(path);
       if (fault == Fault::TimeRefused) Files.RefuseSetTime.insert(path);
+      if (fault == Fault::OutOfMemory) Files.RunOutOfMemoryReading.insert(path);
     }
     add("inbox/notes.txt", "not a message");
     add("inbox/x.emlx", message("Tue, 15 Mar 2011 10:20:31 +0900"));

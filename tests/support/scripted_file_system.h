@@ -1,7 +1,8 @@
 // The refusing file system with faults tied to paths instead of moments, so that a run meets
 // them the same way however its work is spread over threads and time: a file that is gone when
 // it is loaded (found by the search, missing at the existence test), a file whose time cannot be
-// set, and a look at every open for reading as it happens. Safe to use from several threads.
+// set, a file whose reading runs out of memory, and a look at every open for reading as it
+// happens. Safe to use from several threads.
 #pragma once
 
 #include <errno.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 
@@ -25,6 +27,8 @@ class ScriptedFileSystem : public RefusingFileSystem {
   // Paths whose time stamp cannot be set (the open for writing succeeds).
   std::set<std::string> RefuseSetTime;
   int SetTimeError = EPERM;
+  // Paths whose reading throws std::bad_alloc, as memory running out in the middle of a load.
+  std::set<std::string> RunOutOfMemoryReading;
   // Called at every open for reading, on whichever thread opens, before the real open.
   std::function<void(const std::string&)> OnOpenForReading;
 
@@ -43,7 +47,10 @@ class ScriptedFileSystem : public RefusingFileSystem {
   std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& path,
                                                          int& error) const override {
     if (OnOpenForReading) OnOpenForReading(path);
-    return RefusingFileSystem::OpenForReading(path, error);
+    std::unique_ptr<platform::ReadableFile> file = RefusingFileSystem::OpenForReading(path, error);
+    if (file && RunOutOfMemoryReading.count(path))
+      return std::make_unique<MemoryLosingFile>(std::move(file));
+    return file;
   }
   std::unique_ptr<platform::WritableFile> OpenExistingForWriting(const std::string& path,
                                                                  bool append,
@@ -73,6 +80,18 @@ class ScriptedFileSystem : public RefusingFileSystem {
    private:
     std::unique_ptr<platform::WritableFile> FInner;
     int FError;
+  };
+
+  class MemoryLosingFile final : public platform::ReadableFile {
+   public:
+    explicit MemoryLosingFile(std::unique_ptr<platform::ReadableFile> inner)
+        : FInner(std::move(inner)) {}
+    int64_t Read(void*, size_t) override { throw std::bad_alloc(); }
+    int64_t Size() const override { return FInner->Size(); }
+    platform::FileKind Kind() const override { return FInner->Kind(); }
+
+   private:
+    std::unique_ptr<platform::ReadableFile> FInner;
   };
 
   mutable std::mutex FMutex;
