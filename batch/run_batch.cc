@@ -9,6 +9,7 @@
 #include "batch/classify_path.h"
 #include "batch/error_entry.h"
 #include "batch/error_report.h"
+#include "batch/read_limit.h"
 #include "batch/search_files.h"
 #include "batch/stamp_file.h"
 #include "batch/work_ahead.h"
@@ -17,6 +18,10 @@
 
 namespace quillmark::batch {
 namespace {
+
+// What the pool may read of one file: a header block of over 256 KiB, which no real mail has,
+// is loaded by the run itself at its turn (see ReadLimitedFiles).
+constexpr int64_t kReadAheadLimitBytes = int64_t{256} << 10;
 
 // One file's outcome: stamp() gives the local time it was stamped with, or throws. A failure
 // becomes an error entry and, unless errors are ignored, a warning. A standard exception
@@ -93,6 +98,7 @@ struct FoundSlot {
 // One file of phase 3, read (and with ReadAhead::Stamps, stamped) ahead of its turn.
 struct FileSlot {
   std::optional<ZoneAskedOnce> Zone;
+  bool TooLarge = false;  // the pool gave up reading it: the run loads it at its turn
   FileDate Packed = 0;
   common::TDateTime Stamped = 0;
   std::exception_ptr Failure;
@@ -158,12 +164,31 @@ class Run {
       return platform::Services{FServices.Files, *slot.Zone, FServices.Locale};
     };
     const AbandonOnExit abandon(*FPool);
+    // Reads one file's date into its slot; on the run's thread, without a limit.
+    const auto readInto = [&](FileSlot& slot, const std::u16string& fileName,
+                              const platform::FileSystem& files) {
+      keepingFailure(slot.Failure, [&] {
+        try {
+          slot.Packed = ReadFileDate(fileName, {files, *slot.Zone, FServices.Locale});
+        } catch (const ReadLimitedFiles::LimitPassed&) {
+          slot.TooLarge = true;
+        }
+      });
+    };
+    const ReadLimitedFiles limitedFiles(FServices.Files, kReadAheadLimitBytes);
     WorkAhead::Job read = [&](size_t item) {
       FileSlot& slot = slots[item % slots.size()];
       slot.Failure = nullptr;
+      slot.TooLarge = false;
       slot.Zone.emplace(FServices.Zone);
-      keepingFailure(slot.Failure,
-                     [&] { slot.Packed = ReadFileDate(fileList[item], servicesOf(slot)); });
+      readInto(slot, fileList[item], limitedFiles);
+    };
+    // A file the pool gave up reading is read at its turn by the run, as without a pool.
+    const auto readLeftOver = [&](size_t item) {
+      FileSlot& slot = slots[item % slots.size()];
+      if (!slot.TooLarge) return;
+      slot.TooLarge = false;
+      readInto(slot, fileList[item], FServices.Files);
     };
     const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
     WorkAhead::Job write = nullptr;
@@ -184,6 +209,7 @@ class Run {
         if (FFrontEnd.CancellationRequested()) return false;
         FFrontEnd.SetProgressPosition(++number);
         FPool->WaitFirst(item);
+        readLeftOver(item);
         FileSlot& slot = slots[item % slots.size()];
         stampCollectingFailure(
             fileList[item],
@@ -227,6 +253,7 @@ class Run {
         deliver();
       }
       FPool->WaitFirst(handedOver);
+      readLeftOver(handedOver);
       FPool->Permit(handedOver);
       while (delivered <= handedOver && FPool->SecondFinished(delivered)) deliver();
     }

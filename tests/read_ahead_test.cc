@@ -46,6 +46,14 @@ std::string message(const std::string& date) {
   return "From: a@example.jp\r\nSubject: s\r\nDate: " + date + "\r\n\r\nbody\r\n";
 }
 
+// A header block larger than the pool reads of one file: the run loads it itself.
+std::string largeHeaderBlock() {
+  std::string block;
+  for (int line = 0; block.size() < (300u << 10); ++line)
+    block += "Received: hop " + std::to_string(line) + " by relay.example.jp\r\n";
+  return block;
+}
+
 enum class Fault { None, Vanishes, Locked, ReadOnly, TimeRefused, OutOfMemory };
 
 struct Kind {
@@ -74,6 +82,7 @@ const std::vector<Kind>& kinds() {
       {"read-only", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::ReadOnly},
       {"time-refused", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::TimeRefused},
       {"out-of-memory", message("Tue, 15 Mar 2011 10:20:31 +0900"), Fault::OutOfMemory},
+      {"large", largeHeaderBlock() + message("Thu, 17 Mar 2011 08:00:00 +0000")},
   };
   return list;
 }
@@ -425,9 +434,9 @@ long peakGrowthOfRun(const std::string& folder, const batch::ReadAhead& ahead) {
 }
 
 // The window holds what reading gave (a packed date or a failure), never a loaded message, and
-// the pool loads one file per thread at a time: with large header blocks, a run's memory grows
-// with the threads, not with the files.
-TEST(ReadAheadMemoryTest, LargeHeaderBlocksCostMemoryPerThreadNotPerFile) {
+// large header blocks are loaded one at a time by the run itself whatever the number of
+// threads: a run's memory grows neither with the files nor with the threads.
+TEST(ReadAheadMemoryTest, LargeHeaderBlocksAreLoadedOneAtATimeByTheRun) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "resident memory under a sanitizer is its shadow memory's, not the run's";
 #endif
@@ -439,15 +448,14 @@ TEST(ReadAheadMemoryTest, LargeHeaderBlocksCostMemoryPerThreadNotPerFile) {
   for (int i = 0; i < kFiles; ++i)
     tree.Write("big/m" + std::to_string(i) + ".eml",
                block + "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\nbody\r\n");
-  constexpr batch::ReadAhead kAhead = {2, 8, true};
+  constexpr batch::ReadAhead kAhead = {8, 16, true};
   const long oneAtATime = peakGrowthOfRun(tree.Path("big"), {});
   const long ahead = peakGrowthOfRun(tree.Path("big"), kAhead);
-  ASSERT_GT(oneAtATime, 2 * 1024) << "a large header block should cost megabytes to load";
+  ASSERT_GT(oneAtATime, 4 * 1024) << "a large header block should cost megabytes to load";
   ASSERT_GE(ahead, 0) << "the run with read-ahead failed";
-  // Each of the threads may hold a load, and the run's own thread one more; the allocator keeps
-  // some slack. Holding every file's load would take kFiles times one.
-  EXPECT_LE(ahead, (kAhead.Threads + 2) * oneAtATime + 8 * 1024)
-      << "one file at a time: " << oneAtATime << " KiB";
+  // One large load at a time, the start of one on every thread, and the allocator's slack. A load
+  // per thread would take 8 times one, every file's load 32 times.
+  EXPECT_LE(ahead, 2 * oneAtATime + 16 * 1024) << "one file at a time: " << oneAtATime << " KiB";
 }
 
 }  // namespace
