@@ -164,6 +164,8 @@ void TFormMain::ThreadDropBegin(TWorkerThread&) {
   FRunSettings = batch::RunSettings{};
   FRunSettings.IgnoreErrors = FView.IgnoreErrorsChecked();
   FRunSettings.ErrorLogPath = FErrorLogPath;
+  // Files are read ahead; the stamps stay the worker's own, one at a time, after each warning.
+  FRunSettings.Ahead = batch::kProgramReadAhead;
   FView.ProcessPendingMessages();
 }
 
