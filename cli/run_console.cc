@@ -40,9 +40,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   settings.IgnoreErrors = options.IgnoreErrors;
   settings.ErrorLogPath = options.ErrorLogPath;
   settings.DryRun = options.DryRun;
-  // Read ahead; with -i the pool stamps too, several files at once.
   settings.Ahead = batch::kProgramReadAhead;
-  settings.Ahead.Stamps = options.IgnoreErrors;
 
   ConsoleSettings console;
   console.Progress = terminal.CanRedrawLine(platform::ConsoleStream::Error) && !options.Quiet;
