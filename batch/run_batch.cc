@@ -1,9 +1,11 @@
 #include "batch/run_batch.h"
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "batch/classify_path.h"
 #include "batch/error_entry.h"
@@ -19,17 +21,22 @@ namespace {
 // Stamps one file; a failure becomes an error entry and, unless errors are ignored, a warning.
 // A standard exception (memory running out while a hostile header block is read, say) is this
 // file's failure too: one file must not end the run. Only what is no std::exception at all
-// leaves the run from here.
-void stampCollectingFailure(const std::u16string& fileName, const RunSettings& settings,
-                            RunFrontEnd& frontEnd, const platform::Services& services,
-                            ErrorList& errors) {
+// leaves the run from here, and a journal that cannot be written: the run must not change a
+// file it cannot record. True when the file was stamped.
+bool stampCollectingFailure(const std::u16string& fileName, const RunSettings& settings,
+                            JournalWriter* journal, RunFrontEnd& frontEnd,
+                            const platform::Services& services, ErrorList& errors) {
   std::u16string detail;
   bool loadFailure = false;
   common::TDateTime stamped = 0;
   bool failed = true;
   try {
-    stamped = StampFile(fileName, services, settings.DryRun);
+    const StampOptions options{settings.DryRun, settings.Strict, settings.FallbackReceived,
+                               journal};
+    stamped = StampFile(fileName, services, options);
     failed = false;
+  } catch (const EJournalError&) {
+    throw;
   } catch (const common::EQmMessageCannotLoad& e) {
     detail = u"ファイルの読み込みに失敗しました。\n" + e.Message();
     loadFailure = true;
@@ -43,12 +50,13 @@ void stampCollectingFailure(const std::u16string& fileName, const RunSettings& s
   }
   if (!failed) {
     frontEnd.FileStamped(fileName, stamped);
-    return;
+    return true;
   }
   errors.push_back({fileName, detail});
   frontEnd.FileFailed(fileName, detail);
   if (!settings.IgnoreErrors)
     frontEnd.ShowWarning(loadFailure ? detail : WarningBoxText(fileName, detail));
+  return false;
 }
 
 void classifyTelling(const std::u16string& path, FileList& fileList, FolderList& folderList,
@@ -65,6 +73,10 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
   FileList fileList;
   FolderList folderList;
   ErrorList errors;
+  const bool journaled = settings.Journal && !settings.DryRun;
+  const std::vector<std::u16string> given =
+      journaled ? std::vector<std::u16string>(targets.begin(), targets.end())
+                : std::vector<std::u16string>();
 
   // Phase 1: the given paths, without status, progress or cancellation check.
   while (!targets.empty()) {
@@ -94,15 +106,29 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
     }
   }
 
-  // Phase 3: the files. The position is not reset first; the first file sets it to 1.
+  // Phase 3: the files. The position is not reset first; the first file sets it to 1. The
+  // journal is made before the first file is touched.
   frontEnd.SetStatusText(u"ファイルの日付を変更します。");
   frontEnd.SetProgressMax(static_cast<int>(fileList.size()));
+  std::unique_ptr<JournalWriter> journal;
+  if (journaled && !fileList.empty())
+    journal = std::make_unique<JournalWriter>(*settings.Journal, given, "", services.Files);
+  JournalCounts counts;
+  counts.Files = static_cast<int>(fileList.size());
   int number = 0;
   for (const std::u16string& fileName : fileList) {
-    if (frontEnd.CancellationRequested()) return;
+    if (frontEnd.CancellationRequested()) {
+      counts.Cancelled = true;
+      if (journal) journal->Finish(counts);
+      return;
+    }
     frontEnd.SetProgressPosition(++number);
-    stampCollectingFailure(fileName, settings, frontEnd, services, errors);
+    if (stampCollectingFailure(fileName, settings, journal.get(), frontEnd, services, errors))
+      ++counts.Changed;
+    else
+      ++counts.Failed;
   }
+  if (journal) journal->Finish(counts);
 
   // Phase 4: the report, and the log for a run that names one. A dry run writes no log.
   if (errors.empty()) return;

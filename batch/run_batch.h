@@ -5,8 +5,10 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 
+#include "batch/journal.h"
 #include "batch/run_front_end.h"
 #include "platform/services.h"
 
@@ -19,11 +21,20 @@ struct RunSettings {
   std::u16string ErrorLogPath;
   // Work out every file's time stamp without writing it (console front end only).
   bool DryRun = false;
+  // Stamp only files whose Date is an RFC 5322 date-time (console front end only).
+  bool Strict = false;
+  // A message without a Date takes the date of its topmost Received header (console front end
+  // only).
+  bool FallbackReceived = false;
+  // The undo journal the run keeps: every change is recorded before it is made. None when not
+  // set, and never for a dry run.
+  std::optional<JournalSettings> Journal;
 };
 
 // Consumes targets from the front. Single files' failures are collected and reported, not
-// thrown; a failure that ends the whole run (a folder the search refuses, an error log that
-// cannot be written) leaves as an exception.
+// thrown; a failure that ends the whole run (a folder the search refuses, a journal or an error
+// log that cannot be written) leaves as an exception. A journal that cannot be made ends the run
+// before the first file is changed; one that cannot be written further, before the next.
 void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
               RunFrontEnd& frontEnd, const platform::Services& services);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "batch/file_date.h"
+#include "batch/journal.h"
 #include "common/date_time.h"
 #include "platform/services.h"
 
@@ -17,15 +18,29 @@ namespace quillmark::batch {
 // time as it was. A step the system refuses throws the time-stamp failure: its message, a line
 // feed and the system's text for the errno (a packed value that is no date and time, 0 among
 // them, is refused as EINVAL, after the open). A zone that cannot be read throws
-// EQmFailedToRetreiveTimeZoneInfo.
+// EQmFailedToRetreiveTimeZoneInfo. With a journal, the file's time before and the time it gets
+// are recorded after the open and before the change; a journal that cannot be written throws
+// EJournalError and the file keeps its time.
 void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
-                        const platform::Services& services);
+                        const platform::Services& services, JournalWriter* journal);
 
-// Returns the local time the file was stamped with (the packed value, to 2 seconds). With
-// dryRun set everything but the writing is done, and a packed value that would be refused fails
-// as the writing would. Throws the failure of each step otherwise.
+struct StampOptions {
+  // Everything but the writing is done, and a packed value that would be refused fails as the
+  // writing would.
+  bool DryRun = false;
+  // The Date must be an RFC 5322 date-time; nothing else is read.
+  bool Strict = false;
+  // A message without a Date (or with an empty one) takes the date that ends its topmost
+  // Received header, the text after its last ";", read by the same rules.
+  bool FallbackReceived = false;
+  // Where each change is recorded before it is made; none when null.
+  JournalWriter* Journal = nullptr;
+};
+
+// Returns the local time the file was stamped with (the packed value, to 2 seconds). Throws the
+// failure of each step otherwise.
 common::TDateTime StampFile(const std::u16string& fileName, const platform::Services& services,
-                            bool dryRun = false);
+                            const StampOptions& options);
 
 // The warning box text for a failure other than a file that cannot be loaded: seven lines,
 // each followed by CR LF.
