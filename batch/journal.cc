@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "common/ascii.h"
 #include "common/date_time.h"
 #include "common/system_error.h"
 #include "common/text_convert.h"
@@ -203,12 +204,6 @@ std::string EscapeJournalPath(std::string_view bytes) {
 bool UnescapeJournalPath(std::string_view text, std::string& bytes) {
   bytes.clear();
   bytes.reserve(text.size());
-  const auto hexValue = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '\\') {
@@ -221,8 +216,8 @@ bool UnescapeJournalPath(std::string_view text, std::string& bytes) {
       continue;
     }
     if (i + 3 >= text.size() || text[i + 1] != 'x') return false;
-    const int high = hexValue(text[i + 2]);
-    const int low = hexValue(text[i + 3]);
+    const int high = common::HexDigitValue(text[i + 2]);
+    const int low = common::HexDigitValue(text[i + 3]);
     if (high < 0 || low < 0) return false;
     bytes += static_cast<char>(high * 16 + low);
     i += 3;

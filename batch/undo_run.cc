@@ -71,6 +71,7 @@ std::string LatestJournal(const std::string& folder, const platform::FileSystem&
 UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreErrors,
                        RunFrontEnd& frontEnd, const platform::Services& services) {
   UndoCounts counts;
+  counts.Files = static_cast<int>(journal.Records.size());
   ErrorList errors;
   frontEnd.SetStatusText(std::u16string(text::kStatus));
   frontEnd.SetProgressMax(static_cast<int>(journal.Records.size()));
@@ -81,7 +82,6 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
       return counts;
     }
     frontEnd.SetProgressPosition(++number);
-    ++counts.Files;
     std::u16string detail;
     const std::u16string name = common::TextFromUtf8(it->Path);
     switch (restore(*it, own, services.Files, detail)) {

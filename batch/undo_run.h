@@ -14,7 +14,7 @@
 namespace quillmark::batch {
 
 struct UndoCounts {
-  int Files = 0;        // records looked at
+  int Files = 0;        // records in the journal
   int Restored = 0;     // put back
   int AlreadyBack = 0;  // had the earlier time already (the run did not get to change it)
   int LeftAlone = 0;    // changed by someone since the run

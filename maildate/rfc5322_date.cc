@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "common/ascii.h"
 #include "common/exceptions.h"
+#include "maildate/mail_date.h"
 #include "maildate/zone_offset.h"
 
 namespace quillmark::maildate {
@@ -54,19 +56,12 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// Grammar names are matched without regard to letter case, ASCII letters only.
-bool sameLetters(View a, View b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  return true;
-}
-
-// 1-based index of name in the list, 0 when it is none of them.
+// 1-based index of name in the list, 0 when it is none of them. Grammar names are matched
+// without regard to the case of their (ASCII) letters.
 template <size_t N>
 int indexOf(const std::array<View, N>& names, View name) {
   for (size_t i = 0; i < N; ++i)
-    if (sameLetters(names[i], name)) return static_cast<int>(i) + 1;
+    if (common::SameAsciiTextIgnoringCase(names[i], name)) return static_cast<int>(i) + 1;
   return 0;
 }
 
@@ -283,7 +278,7 @@ bool readFields(Reader& in, Fields& f, View& why) {
     const View name = in.TakeLetters();
     bool known = false;
     for (const NamedZone& zone : kNamedZones) {
-      if (sameLetters(zone.Name, name)) {
+      if (common::SameAsciiTextIgnoringCase(zone.Name, name)) {
         f.ZoneSign = zone.Minutes < 0 ? -1 : 1;
         f.ZoneHours = (zone.Minutes < 0 ? -zone.Minutes : zone.Minutes) / 60;
         known = true;
@@ -292,7 +287,7 @@ bool readFields(Reader& in, Fields& f, View& why) {
     }
     // Military letters, A to Z without J: their meaning was garbled in the older standard, so
     // they say no more than "-0000" does, and count as UTC.
-    if (!known && name.size() == 1 && (name[0] | 0x20) != u'j') known = true;
+    if (!known && name.size() == 1 && common::AsciiLower(name[0]) != u'j') known = true;
     if (!known) {
       why = reason::kZone;
       return false;
@@ -365,7 +360,7 @@ common::TDateTime ConvertStrictMailDate(std::u16string_view text, const platform
   std::u16string_view why;
   if (!ReadRfc5322DateTime(text, utc, why)) {
     std::u16string message = u"\"";
-    message.append(text).append(u"\" is not an RFC 5322 date-time: ").append(why);
+    message.append(QuotedDateText(text)).append(u"\" is not an RFC 5322 date-time: ").append(why);
     throw common::EConvertError(std::move(message));
   }
   return utc + LocalUtcOffset(zone);

@@ -29,8 +29,8 @@ bool ReadRfc5322DateTime(std::u16string_view text, common::TDateTime& utc,
 
 // The local date-time of an RFC 5322 date-time, moved to the local zone with the offset in force
 // now, as the lenient reading does. Throws EConvertError '"text" is not an RFC 5322 date-time:
-// reason' for anything else, and EQmFailedToRetreiveTimeZoneInfo when the local zone cannot be
-// read.
+// reason' for anything else (the text quoted as QuotedDateText quotes it), and
+// EQmFailedToRetreiveTimeZoneInfo when the local zone cannot be read.
 common::TDateTime ConvertStrictMailDate(std::u16string_view text, const platform::TimeZone& zone);
 
 }  // namespace quillmark::maildate

@@ -177,6 +177,11 @@ TEST(ConvertStrictMailDateTest, FailureQuotesTheTextAndGivesTheReason) {
                 [&] { ConvertStrictMailDate(u" Wed, 12 Jan 2011 10:00:00 JST", utc); }),
             u"\" Wed, 12 Jan 2011 10:00:00 JST\" is not an RFC 5322 date-time: the zone is not "
             u"+hhmm, -hhmm, UT, GMT, EST, EDT, CST, CDT, MST, MDT, PST, PDT or a military letter");
+  const std::u16string huge(5000, u'(');
+  EXPECT_EQ(testing::FailureOf<common::EConvertError>([&] { ConvertStrictMailDate(huge, utc); }),
+            u"\"" + huge.substr(0, 1000) +
+                u" (…)\" is not an RFC 5322 date-time: a comment is not "
+                u"closed or holds a character outside US-ASCII");
   const platform::FixedTimeZone broken({platform::TimeZoneStatus::Invalid, 0, 0, 0});
   EXPECT_EQ(testing::FailureOf<common::EQmFailedToRetreiveTimeZoneInfo>(
                 [&] { ConvertStrictMailDate(u"12 Jan 2011 10:00:00 +0000", broken); }),
