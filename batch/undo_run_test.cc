@@ -1,10 +1,9 @@
 #include "batch/undo_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "common/text_convert.h"
+#include "tests/support/file_times.h"
 #include "tests/support/recording_front_end.h"
 #include "tests/support/temp_tree.h"
 
@@ -13,18 +12,9 @@ namespace {
 
 using platform::FileTime;
 
-FileTime modified(const std::string& path) {
-  struct stat st = {};
-  if (::stat(path.c_str(), &st) != 0) return {-1, -1};
-  return {st.st_mtim.tv_sec, static_cast<int32_t>(st.st_mtim.tv_nsec)};
-}
-
+FileTime modified(const std::string& path) { return testing::ModifiedTime(path); }
 void setModified(const std::string& path, FileTime time) {
-  struct timespec times[2] = {};
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = time.Seconds;
-  times[1].tv_nsec = time.Nanoseconds;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  ASSERT_TRUE(testing::SetModifiedTime(path, time)) << path;
 }
 
 class UndoRunTest : public ::testing::Test {

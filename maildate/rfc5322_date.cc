@@ -175,11 +175,11 @@ struct Fields {
 
 // The syntax; on success every field is filled in but none is checked against the calendar.
 bool readFields(Reader& in, Fields& f, View& why) {
-  const auto skip = [&] {
-    if (in.SkipSpaceAndComments()) return true;
-    why = reason::kComment;
+  const auto fail = [&why](View reason) {
+    why = reason;
     return false;
   };
+  const auto skip = [&] { return in.SkipSpaceAndComments() || fail(reason::kComment); };
   const auto twoDigits = [&](int& value) {
     const Digits digits = in.TakeDigits();
     value = static_cast<int>(digits.Value);
@@ -187,91 +187,53 @@ bool readFields(Reader& in, Fields& f, View& why) {
   };
 
   if (!skip()) return false;
-  if (in.AtEnd()) {
-    why = reason::kEmpty;
-    return false;
-  }
+  if (in.AtEnd()) return fail(reason::kEmpty);
   if (isLetter(in.Peek())) {
     f.Weekday = indexOf(kDayNames, in.TakeLetters());
-    if (f.Weekday == 0) {
-      why = reason::kStart;
-      return false;
-    }
+    if (f.Weekday == 0) return fail(reason::kStart);
     if (!skip()) return false;
-    if (!in.At(u',')) {
-      why = reason::kComma;
-      return false;
-    }
+    if (!in.At(u',')) return fail(reason::kComma);
     in.Skip();
     if (!skip()) return false;
   }
 
   const Digits day = in.TakeDigits();
-  if (day.Count == 0 || day.Count > 2) {
-    why = f.Weekday == 0 && day.Count == 0 ? reason::kStart : reason::kDay;
-    return false;
-  }
+  if (day.Count == 0 || day.Count > 2)
+    return fail(f.Weekday == 0 && day.Count == 0 ? reason::kStart : reason::kDay);
   f.Day = static_cast<int>(day.Value);
   if (!skip()) return false;
 
   f.Month = indexOf(kMonthNames, in.TakeLetters());
-  if (f.Month == 0) {
-    why = reason::kMonth;
-    return false;
-  }
+  if (f.Month == 0) return fail(reason::kMonth);
   if (!skip()) return false;
 
   // The year's digits run to the last one: "2011" followed by "10:00" needs white space between.
   f.Year = in.TakeDigits();
-  if (f.Year.Count < 2) {
-    why = reason::kYear;
-    return false;
-  }
+  if (f.Year.Count < 2) return fail(reason::kYear);
   if (!skip()) return false;
 
-  if (!twoDigits(f.Hour)) {
-    why = reason::kTime;
-    return false;
-  }
+  if (!twoDigits(f.Hour)) return fail(reason::kTime);
   if (!skip()) return false;
-  if (!in.At(u':')) {
-    why = reason::kTime;
-    return false;
-  }
+  if (!in.At(u':')) return fail(reason::kTime);
   in.Skip();
   if (!skip()) return false;
-  if (!twoDigits(f.Minute)) {
-    why = reason::kTime;
-    return false;
-  }
+  if (!twoDigits(f.Minute)) return fail(reason::kTime);
   if (!skip()) return false;
   if (in.At(u':')) {
     in.Skip();
     if (!skip()) return false;
-    if (!twoDigits(f.Second)) {
-      why = reason::kTime;
-      return false;
-    }
+    if (!twoDigits(f.Second)) return fail(reason::kTime);
     if (!skip()) return false;
   }
 
-  if (in.AtEnd()) {
-    why = reason::kNoZone;
-    return false;
-  }
+  if (in.AtEnd()) return fail(reason::kNoZone);
   if (in.At(u'+') || in.At(u'-')) {
     // A numeric zone needs white space right before its sign; a name may follow the time at once.
-    if (!in.BlankBefore()) {
-      why = reason::kZoneBlank;
-      return false;
-    }
+    if (!in.BlankBefore()) return fail(reason::kZoneBlank);
     f.ZoneSign = in.At(u'-') ? -1 : 1;
     in.Skip();
     const Digits zone = in.TakeDigits();
-    if (zone.Count != 4) {
-      why = reason::kZone;
-      return false;
-    }
+    if (zone.Count != 4) return fail(reason::kZone);
     f.ZoneHours = static_cast<int>(zone.Value / 100);
     f.ZoneMinutes = static_cast<int>(zone.Value % 100);
   } else {
@@ -288,16 +250,10 @@ bool readFields(Reader& in, Fields& f, View& why) {
     // Military letters, A to Z without J: their meaning was garbled in the older standard, so
     // they say no more than "-0000" does, and count as UTC.
     if (!known && name.size() == 1 && common::AsciiLower(name[0]) != u'j') known = true;
-    if (!known) {
-      why = reason::kZone;
-      return false;
-    }
+    if (!known) return fail(reason::kZone);
   }
   if (!skip()) return false;
-  if (!in.AtEnd()) {
-    why = reason::kTrailing;
-    return false;
-  }
+  if (!in.AtEnd()) return fail(reason::kTrailing);
   return true;
 }
 
@@ -305,6 +261,22 @@ bool readFields(Reader& in, Fields& f, View& why) {
 int weekdayOf(common::TDateTime date) {
   const auto serial = static_cast<int64_t>(date);
   return static_cast<int>(((serial % 7) + 7 + 6) % 7) + 1;
+}
+
+// Why the fields name no moment, or nothing when they do; date receives the day.
+View calendarFault(const Fields& f, common::TDateTime& date) {
+  int year = static_cast<int>(f.Year.Value);
+  if (f.Year.Count == 2)
+    year += year < 50 ? 2000 : 1900;
+  else if (f.Year.Count == 3)
+    year += 1900;
+  if (year < 1900) return reason::kEarlyYear;
+  if (year > 9999) return reason::kLateYear;
+  if (!common::TryEncodeDate(year, f.Month, f.Day, date)) return reason::kNoSuchDay;
+  if (f.Weekday != 0 && f.Weekday != weekdayOf(date)) return reason::kWeekday;
+  if (f.Hour > 23 || f.Minute > 59 || f.Second > 60) return reason::kTimeRange;
+  if (f.ZoneMinutes > 59) return reason::kZoneMinutes;
+  return {};
 }
 
 }  // namespace
@@ -316,37 +288,9 @@ bool ReadRfc5322DateTime(std::u16string_view text, common::TDateTime& utc,
   Reader in(text);
   Fields f;
   if (!readFields(in, f, why)) return false;
-
-  int year = static_cast<int>(f.Year.Value);
-  if (f.Year.Count == 2)
-    year += year < 50 ? 2000 : 1900;
-  else if (f.Year.Count == 3)
-    year += 1900;
-  if (year < 1900) {
-    why = reason::kEarlyYear;
-    return false;
-  }
-  if (year > 9999) {
-    why = reason::kLateYear;
-    return false;
-  }
   common::TDateTime date = 0;
-  if (!common::TryEncodeDate(year, f.Month, f.Day, date)) {
-    why = reason::kNoSuchDay;
-    return false;
-  }
-  if (f.Weekday != 0 && f.Weekday != weekdayOf(date)) {
-    why = reason::kWeekday;
-    return false;
-  }
-  if (f.Hour > 23 || f.Minute > 59 || f.Second > 60) {
-    why = reason::kTimeRange;
-    return false;
-  }
-  if (f.ZoneMinutes > 59) {
-    why = reason::kZoneMinutes;
-    return false;
-  }
+  why = calendarFault(f, date);
+  if (!why.empty()) return false;
   // Whole seconds from the start of the day, leap second and zone included; the zone may move
   // the moment by up to 99:59 either way.
   const int64_t seconds = f.Hour * 3600 + f.Minute * 60 + f.Second -

@@ -2,10 +2,8 @@
 // it is made, also when the run is killed at any moment or its journal cannot be written, and
 // taking the run back gives every file the time it had, to the nanosecond. Also the run's other
 // safety options: the strict Date reading and the Received fallback.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include "batch/undo_run.h"
 #include "common/text_convert.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/file_times.h"
 #include "tests/support/full_file_system.h"
 #include "tests/support/recording_front_end.h"
 #include "tests/support/temp_tree.h"
@@ -31,18 +30,9 @@ using platform::FileTime;
 using testing::RecordingFrontEnd;
 using testing::TempTree;
 
-FileTime modified(const std::string& path) {
-  struct stat st = {};
-  if (::stat(path.c_str(), &st) != 0) return {-1, -1};
-  return {st.st_mtim.tv_sec, static_cast<int32_t>(st.st_mtim.tv_nsec)};
-}
-
+FileTime modified(const std::string& path) { return testing::ModifiedTime(path); }
 void setModified(const std::string& path, FileTime time) {
-  struct timespec times[2] = {};
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = time.Seconds;
-  times[1].tv_nsec = time.Nanoseconds;
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  ASSERT_TRUE(testing::SetModifiedTime(path, time)) << path;
 }
 
 std::string message(const std::string& headers) { return headers + "\r\n\r\nbody\r\n"; }
