@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cstring>
+#include <utility>
 
 #include "common/text.h"
 #include "common/text_convert.h"
@@ -27,6 +28,35 @@ ProgramArguments ArgumentsFromArgv(int argc, const char* const* argv) {
     // The shell can pass an empty argument (""); the rules that follow assume none is empty.
     if (argv[i][0] == '\0') continue;
     arguments.push_back(common::TextFromUtf8(std::string_view(argv[i], std::strlen(argv[i]))));
+  }
+  return arguments;
+}
+
+ProgramArguments SplitCommandLine(std::u16string_view commandLine) {
+  commandLine = commandLine.substr(0, commandLine.find(u'\0'));
+  const auto separator = [](char16_t c) { return c >= 0x0001 && c <= 0x0020; };
+  ProgramArguments arguments;
+  size_t at = 0;
+  bool programPath = true;
+  for (;;) {
+    // Where an argument would begin: separators and pairs of double quotes are skipped.
+    for (;;) {
+      while (at < commandLine.size() && separator(commandLine[at])) ++at;
+      if (commandLine.substr(at, 2) != u"\"\"") break;
+      at += 2;
+    }
+    if (at == commandLine.size()) break;
+    std::u16string argument;
+    bool quoted = false;
+    for (; at < commandLine.size() && (quoted || !separator(commandLine[at])); ++at) {
+      if (commandLine[at] == u'"') {
+        quoted = !quoted;
+      } else {
+        argument += commandLine[at];
+      }
+    }
+    if (!std::exchange(programPath, false) && !argument.empty())
+      arguments.push_back(std::move(argument));
   }
   return arguments;
 }

@@ -21,6 +21,14 @@ using ProgramArguments = std::vector<std::u16string>;
 // as escapes, so a file name given on the command line reaches the run unchanged.
 ProgramArguments ArgumentsFromArgv(int argc, const char* const* argv);
 
+// Splits a whole process command line (as Windows hands it over) into the arguments after the
+// program path: characters U+0001 to U+0020 separate arguments, a double quote opens or closes a
+// quoted stretch in which separators belong to the argument, the double quotes themselves are
+// removed, and pairs of double quotes standing where an argument would begin are skipped. The
+// first argument, the program path, is left out; an argument is never empty. The text ends at
+// its end or at a U+0000.
+ProgramArguments SplitCommandLine(std::u16string_view commandLine);
+
 // Is there an argument that, after its first character, equals name? With switchChars not
 // empty that first character must be one of them. ignoreCase compares by the user locale's
 // case-insensitive comparison.

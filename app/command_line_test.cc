@@ -96,5 +96,34 @@ TEST(ArgumentsFromArgvTest, KeepsEveryArgumentsBytesAndSkipsEmptyOnes) {
   EXPECT_TRUE(ArgumentsFromArgv(1, argv).empty());
 }
 
+TEST(SplitCommandLineTest, SplitsByTheWindowsRule) {
+  struct Case {
+    std::u16string_view CommandLine;
+    ProgramArguments Arguments;
+  };
+  const Case cases[] = {
+      {u"quillmark.exe", {}},
+      {u"\"C:\\Program Files\\q.exe\" /i C:\\mail", {u"/i", u"C:\\mail"}},
+      // Quoted stretches keep their blanks and lose their quotes, also inside an argument.
+      {u"q \"/errorlog:C:\\My Logs\\e.txt\" a", {u"/errorlog:C:\\My Logs\\e.txt", u"a"}},
+      {u"q /errorlog:\"C:\\My Logs\"\\e.txt", {u"/errorlog:C:\\My Logs\\e.txt"}},
+      // Every character up to U+0020 separates; runs of them make no empty argument.
+      {u"q\ta\x01" u"b\r\n  c \t", {u"a", u"b", u"c"}},
+      // Pairs of quotes where an argument would begin are skipped; an argument of quotes alone
+      // is no argument.
+      {u"q \"\" a \"\"\"\"b \"\"\"", {u"a", u"b"}},
+      {u"q \"\"", {}},
+      // An unclosed quote runs to the end.
+      {u"q \"a b", {u"a b"}},
+      // Japanese names and a text that ends at U+0000.
+      {std::u16string_view(u"q \u30E1\u30FC\u30EB.eml\0 ignored", 18), {u"\u30E1\u30FC\u30EB.eml"}},
+      {u"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(common::TextToUtf8(c.CommandLine));
+    EXPECT_EQ(SplitCommandLine(c.CommandLine), c.Arguments);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::app

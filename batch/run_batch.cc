@@ -1,6 +1,7 @@
 #include "batch/run_batch.h"
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -26,9 +27,11 @@ constexpr int64_t kReadAheadLimitBytes = int64_t{256} << 10;
 // One file's outcome: stamp() gives the local time it was stamped with, or throws. A failure
 // becomes an error entry and, unless errors are ignored, a warning. A standard exception
 // (memory running out while a hostile header block is read, say) is this file's failure too:
-// one file must not end the run. Only what is no std::exception at all leaves the run from here.
+// one file must not end the run. Only what is no std::exception at all leaves the run from here,
+// and a journal that cannot be written: the run must not change a file it cannot record. True
+// when the file was stamped.
 template <class Stamp>
-void stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
+bool stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
                             const RunSettings& settings, RunFrontEnd& frontEnd,
                             ErrorList& errors) {
   std::u16string detail;
@@ -38,6 +41,8 @@ void stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
   try {
     stamped = stamp();
     failed = false;
+  } catch (const EJournalError&) {
+    throw;
   } catch (const common::EQmMessageCannotLoad& e) {
     detail = u"ファイルの読み込みに失敗しました。\n" + e.Message();
     loadFailure = true;
@@ -53,12 +58,13 @@ void stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
   // is not taken for the file's.
   if (!failed) {
     frontEnd.FileStamped(fileName, stamped);
-    return;
+    return true;
   }
   errors.push_back({fileName, detail});
   frontEnd.FileFailed(fileName, detail);
   if (!settings.IgnoreErrors)
     frontEnd.ShowWarning(loadFailure ? detail : WarningBoxText(fileName, detail));
+  return false;
 }
 
 void classifyTelling(const std::u16string& path, const PathLook& look, FileList& fileList,
@@ -146,16 +152,20 @@ class Run {
     return true;
   }
 
-  // Phase 3's loop; false when the run was cancelled.
-  bool stampFiles(const FileList& fileList, ErrorList& errors) {
+  // Phase 3's loop; false when the run was cancelled. Counts what became of the files.
+  bool stampFiles(const FileList& fileList, JournalWriter* journal, ErrorList& errors,
+                  JournalCounts& counts) {
+    const StampOptions options{FSettings.DryRun, FSettings.Strict, FSettings.FallbackReceived,
+                               journal};
+    const auto count = [&](bool stamped) { ++(stamped ? counts.Changed : counts.Failed); };
     int number = 0;
     if (!FPool) {
       for (const std::u16string& fileName : fileList) {
         if (FFrontEnd.CancellationRequested()) return false;
         FFrontEnd.SetProgressPosition(++number);
-        stampCollectingFailure(
-            fileName, [&] { return StampFile(fileName, FServices, FSettings.DryRun); },
-            FSettings, FFrontEnd, errors);
+        count(stampCollectingFailure(
+            fileName, [&] { return StampFile(fileName, FServices, options); }, FSettings,
+            FFrontEnd, errors));
       }
       return true;
     }
@@ -169,7 +179,7 @@ class Run {
                               const platform::FileSystem& files) {
       keepingFailure(slot.Failure, [&] {
         try {
-          slot.Packed = ReadFileDate(fileName, {files, *slot.Zone, FServices.Locale});
+          slot.Packed = ReadFileDate(fileName, {files, *slot.Zone, FServices.Locale}, options);
         } catch (const ReadLimitedFiles::LimitPassed&) {
           slot.TooLarge = true;
         }
@@ -190,7 +200,8 @@ class Run {
       slot.TooLarge = false;
       readInto(slot, fileList[item], FServices.Files);
     };
-    const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
+    // A journal's records must come in list order, so with one the run stamps itself.
+    const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors && !journal;
     WorkAhead::Job write = nullptr;
     if (stampsAhead) {
       write = [&](size_t item) {
@@ -198,7 +209,7 @@ class Run {
         if (slot.Failure) return;
         keepingFailure(slot.Failure, [&] {
           slot.Stamped =
-              WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), FSettings.DryRun);
+              WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), options);
         });
       };
     }
@@ -211,14 +222,13 @@ class Run {
         FPool->WaitFirst(item);
         readLeftOver(item);
         FileSlot& slot = slots[item % slots.size()];
-        stampCollectingFailure(
+        count(stampCollectingFailure(
             fileList[item],
             [&] {
               if (slot.Failure) std::rethrow_exception(slot.Failure);
-              return WriteFileDate(fileList[item], slot.Packed, servicesOf(slot),
-                                   FSettings.DryRun);
+              return WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), options);
             },
-            FSettings, FFrontEnd, errors);
+            FSettings, FFrontEnd, errors));
         FPool->Release(item);
       }
       return true;
@@ -231,13 +241,13 @@ class Run {
     const auto deliver = [&] {
       const size_t item = delivered++;
       FileSlot& slot = slots[item % slots.size()];
-      stampCollectingFailure(
+      count(stampCollectingFailure(
           fileList[item],
           [&] {
             if (slot.Failure) std::rethrow_exception(slot.Failure);
             return slot.Stamped;
           },
-          FSettings, FFrontEnd, errors);
+          FSettings, FFrontEnd, errors));
       FPool->Release(item);
     };
     size_t handedOver = 0;
@@ -279,6 +289,10 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
   FolderList folderList;
   ErrorList errors;
   Run run(settings, frontEnd, services);
+  const bool journaled = settings.Journal && !settings.DryRun;
+  const std::vector<std::u16string> given =
+      journaled ? std::vector<std::u16string>(targets.begin(), targets.end())
+                : std::vector<std::u16string>();
 
   // Phase 1: the given paths, without status, progress or cancellation check.
   while (!targets.empty()) {
@@ -303,10 +317,21 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
     if (!run.classifyFound(found, fileList, folderList)) return;
   }
 
-  // Phase 3: the files. The position is not reset first; the first file sets it to 1.
+  // Phase 3: the files. The position is not reset first; the first file sets it to 1. The
+  // journal is made before the first file is touched.
   frontEnd.SetStatusText(u"ファイルの日付を変更します。");
   frontEnd.SetProgressMax(static_cast<int>(fileList.size()));
-  if (!run.stampFiles(fileList, errors)) return;
+  std::unique_ptr<JournalWriter> journal;
+  if (journaled && !fileList.empty())
+    journal = std::make_unique<JournalWriter>(*settings.Journal, given, "", services.Files);
+  JournalCounts counts;
+  counts.Files = static_cast<int>(fileList.size());
+  if (!run.stampFiles(fileList, journal.get(), errors, counts)) {
+    counts.Cancelled = true;
+    if (journal) journal->Finish(counts);
+    return;
+  }
+  if (journal) journal->Finish(counts);
 
   // Phase 4: the report, and the log for a run that names one. A dry run writes no log.
   if (errors.empty()) return;

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 
+#include "batch/journal.h"
 #include "batch/run_front_end.h"
 #include "platform/services.h"
 
@@ -22,8 +24,8 @@ struct ReadAhead {
   int Threads = 0;
   // Items checked or read ahead at most, counted from the oldest the run still holds.
   int Window = 0;
-  // With IgnoreErrors set, the pool also writes the time stamps, several files at once, each
-  // after the run has checked for cancellation and set the progress to it (console -i). No
+  // With IgnoreErrors set and no journal, the pool also writes the time stamps, several files at
+  // once, each after the run has checked for cancellation and set the progress to it. No
   // warning can then be owed to a file before a later one is stamped.
   bool Stamps = false;
 };
@@ -41,12 +43,22 @@ struct RunSettings {
   std::u16string ErrorLogPath;
   // Work out every file's time stamp without writing it (console front end only).
   bool DryRun = false;
+  // Stamp only files whose Date is an RFC 5322 date-time (console front end only).
+  bool Strict = false;
+  // A message without a Date takes the date of its topmost Received header (console front end
+  // only).
+  bool FallbackReceived = false;
+  // The undo journal the run keeps: every change is recorded before it is made. None when not
+  // set, and never for a dry run.
+  std::optional<JournalSettings> Journal;
+  // With a journal, the pool never stamps: the records must come in list order.
   ReadAhead Ahead;
 };
 
 // Consumes targets from the front. Single files' failures are collected and reported, not
-// thrown; a failure that ends the whole run (a folder the search refuses, an error log that
-// cannot be written) leaves as an exception.
+// thrown; a failure that ends the whole run (a folder the search refuses, a journal or an error
+// log that cannot be written) leaves as an exception. A journal that cannot be made ends the run
+// before the first file is changed; one that cannot be written further, before the next.
 void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
               RunFrontEnd& frontEnd, const platform::Services& services);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "batch/file_date.h"
+#include "batch/journal.h"
 #include "common/date_time.h"
 #include "platform/services.h"
 
@@ -18,27 +19,42 @@ namespace quillmark::batch {
 // time as it was. A step the system refuses throws the time-stamp failure: its message, a line
 // feed and the system's text for the errno (a packed value that is no date and time, 0 among
 // them, is refused as EINVAL, after the open). A zone that cannot be read throws
-// EQmFailedToRetreiveTimeZoneInfo.
+// EQmFailedToRetreiveTimeZoneInfo. With a journal, the file's time before and the time it gets
+// are recorded after the open and before the change; a journal that cannot be written throws
+// EJournalError and the file keeps its time.
 void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
-                        const platform::Services& services);
+                        const platform::Services& services, JournalWriter* journal);
 
-// Returns the local time the file was stamped with (the packed value, to 2 seconds). With
-// dryRun set everything but the writing is done, and a packed value that would be refused fails
-// as the writing would. Throws the failure of each step otherwise. The local zone is asked once
-// for the file (see ZoneAskedOnce). The two halves, ReadFileDate and WriteFileDate, let a run
-// read files ahead of their turn.
+struct StampOptions {
+  // Everything but the writing is done, and a packed value that would be refused fails as the
+  // writing would.
+  bool DryRun = false;
+  // The Date must be an RFC 5322 date-time; nothing else is read.
+  bool Strict = false;
+  // A message without a Date (or with an empty one) takes the date that ends its topmost
+  // Received header, the text after its last ";", read by the same rules.
+  bool FallbackReceived = false;
+  // Where each change is recorded before it is made; none when null.
+  JournalWriter* Journal = nullptr;
+};
+
+// Returns the local time the file was stamped with (the packed value, to 2 seconds). Throws the
+// failure of each step otherwise. The local zone is asked once for the file (see ZoneAskedOnce).
+// The two halves, ReadFileDate and WriteFileDate, let a run read files ahead of their turn.
 common::TDateTime StampFile(const std::u16string& fileName, const platform::Services& services,
-                            bool dryRun = false);
+                            const StampOptions& options);
 
-// The reading half of StampFile: the header block loaded, its Date taken, converted and packed.
-// Throws the failure of each step.
-FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services);
+// The reading half of StampFile: the header block loaded, its Date (or with FallbackReceived
+// the Received date) taken, converted (strictly with Strict) and packed. Throws the failure of
+// each step.
+FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,
+                      const StampOptions& options);
 
-// The writing half of StampFile for the value ReadFileDate gave: WriteFileTimeStamp, or in a
-// dry run only its refusal of a value that is no date. Returns the local time stamped; the
-// packed value is unpacked once for both.
+// The writing half of StampFile for the value ReadFileDate gave: WriteFileTimeStamp with the
+// options' journal, or in a dry run only its refusal of a value that is no date. Returns the
+// local time stamped; the packed value is unpacked once for both.
 common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
-                                const platform::Services& services, bool dryRun);
+                                const platform::Services& services, const StampOptions& options);
 
 // The local zone asked at most once, for one file: its load, the conversion of its Date and
 // the writing of its time then see one offset, read when it was first needed, instead of asking

@@ -25,7 +25,8 @@ class WriteFileTimeStampTest : public ::testing::Test {
  protected:
   void write(const std::string& path, FileDate packed, const platform::TimeZone& zone) {
     const auto locale = platform::MakeIcuDateLocale("en_US");
-    WriteFileTimeStamp(TextFromUtf8(path), packed, {platform::SystemFileSystem(), zone, *locale});
+    WriteFileTimeStamp(TextFromUtf8(path), packed, {platform::SystemFileSystem(), zone, *locale},
+                       nullptr);
   }
   // The failure a write ends with, as text.
   std::u16string failureOf(const std::string& path, FileDate packed,

@@ -8,17 +8,6 @@
 namespace quillmark::maildate {
 namespace {
 
-// The longest text a failure quotes whole. No real Date comes near it; a longer one is cut here
-// with a visible mark, so that a run over many hostile files keeps small failure texts.
-constexpr size_t kMaxQuotedLength = 1000;
-
-std::u16string quotedText(const std::u16string& text) {
-  if (text.size() <= kMaxQuotedLength) return text;
-  size_t cut = kMaxQuotedLength;
-  if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // no half of a surrogate pair
-  return text.substr(0, cut) + u" (…)";
-}
-
 // The moment a locale's reading names, or nothing when it names no day of years 1..9999 (a date
 // that does not exist, a time of day past 23:59:59, a count of days beyond the calendar).
 std::optional<common::TDateTime> momentOf(const platform::LocaleDateReading& reading) {
@@ -37,6 +26,16 @@ std::optional<common::TDateTime> momentOf(const platform::LocaleDateReading& rea
 }
 
 }  // namespace
+
+std::u16string QuotedDateText(std::u16string_view text) {
+  // The longest text a failure quotes whole. No real Date comes near it; a longer one is cut here
+  // with a visible mark, so that a run over many hostile files keeps small failure texts.
+  constexpr size_t kMaxQuotedLength = 1000;
+  if (text.size() <= kMaxQuotedLength) return std::u16string(text);
+  size_t cut = kMaxQuotedLength;
+  if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // no half of a surrogate pair
+  return std::u16string(text.substr(0, cut)) + u" (…)";
+}
 
 common::TDateTime LocaleDateFromText(const std::u16string& text,
                                      const platform::DateLocale& locale) {
@@ -62,7 +61,7 @@ common::TDateTime ConvertMailDate(const std::u16string& text, const platform::Ti
     return LocaleDateFromText(text, locale);
   } catch (...) {
   }
-  throw common::EConvertError(u"\"" + quotedText(text) + u"\"は日付または時刻ではありません。");
+  throw common::EConvertError(u"\"" + QuotedDateText(text) + u"\"は日付または時刻ではありません。");
 }
 
 }  // namespace quillmark::maildate

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/date_time.h"
 #include "platform/date_locale.h"
@@ -18,6 +19,10 @@ namespace quillmark::maildate {
 // when the locale cannot read the text or what it reads is no moment of years 1..9999.
 common::TDateTime LocaleDateFromText(const std::u16string& text,
                                      const platform::DateLocale& locale);
+
+// A Date text as failure texts quote it: whole up to 1,000 characters, which no real Date comes
+// near; a longer one cut after them and followed by " (…)".
+std::u16string QuotedDateText(std::u16string_view text);
 
 // "0" and "" give 0. Otherwise the Internet-message reading when it gives a moment after
 // 31 December 1899 00:00, else the locale's reading. Only EConvertError leaves it, with the text

@@ -97,6 +97,13 @@ class SystemReadableFile final : public ReadableFile {
 class SystemWritableFile final : public WritableFile {
  public:
   explicit SystemWritableFile(Fd&& fd) : FFd(std::move(fd)) {}
+  int GetLastWriteTime(FileTime& time) const override {
+    struct stat st;
+    if (::fstat(FFd.get(), &st) != 0) return errno;
+    time.Seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    time.Nanoseconds = static_cast<int32_t>(st.st_mtim.tv_nsec);
+    return 0;
+  }
   int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) override {
     struct timespec times[2] = {};
     times[0].tv_nsec = UTIME_OMIT;  // the access time stays
@@ -254,6 +261,29 @@ class SystemFileSystemImpl final : public FileSystem {
       if (errno != ERANGE) return errno;
       buffer.resize(buffer.size() * 2);
     }
+  }
+
+  int CreateFolders(const std::string& path) const override {
+    if (path.empty()) return ENOENT;
+    if (hasNul(path)) return EINVAL;
+    // Each folder on the way, from the top; the first one that neither exists nor can be made
+    // gives the answer.
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+      const std::string folder = path.substr(0, end);
+      if (!folder.empty() && folder.back() != '/' && ::mkdir(folder.c_str(), 0700) != 0) {
+        const int error = errno;
+        struct stat st;
+        if (error != EEXIST) return error;
+        if (::stat(folder.c_str(), &st) != 0) return errno;
+        if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+      }
+      if (end == std::string::npos) return 0;
+    }
+  }
+
+  int RemoveFile(const std::string& path) const override {
+    if (hasNul(path)) return EINVAL;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
   }
 };
 

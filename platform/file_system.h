@@ -10,6 +10,7 @@
 // without lock support is used without locks.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,15 @@ struct FileStatus {
   int Error = 0;  // errno when Missing or Unreadable
   uint64_t Device = 0;
   uint64_t Inode = 0;
+};
+
+// A moment as file systems keep it: whole seconds since 1970-01-01 00:00 UTC and the nanoseconds
+// after them (0..999,999,999; before 1970 the seconds are negative and the nanoseconds still count
+// forwards).
+struct FileTime {
+  int64_t Seconds = 0;
+  int32_t Nanoseconds = 0;
+  friend bool operator==(const FileTime&, const FileTime&) = default;
 };
 
 struct DirectoryEntry {
@@ -58,6 +68,8 @@ class ReadableFile {
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
+  // The last-write time to the nanosecond (as fine as the file system keeps it). 0 or errno.
+  virtual int GetLastWriteTime(FileTime& time) const = 0;
   // Sets the last-write time only (the access time is left alone). 0 or errno.
   virtual int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) = 0;
   // Writes all bytes (at the end when opened for appending). 0 or errno.
@@ -85,6 +97,18 @@ class FileSystem {
   virtual std::unique_ptr<WritableFile> CreateNew(const std::string& path, int& error) const = 0;
   // The process's current folder; 0 or errno.
   virtual int CurrentDirectory(std::string& path) const = 0;
+
+  // The folder and every missing folder above it, readable by the owner only; an existing folder
+  // is fine. 0 or errno. A file system that cannot make folders answers ENOSYS.
+  virtual int CreateFolders(const std::string& path) const {
+    (void)path;
+    return ENOSYS;
+  }
+  // Removes a file (not a folder). 0 or errno; ENOSYS where files cannot be removed.
+  virtual int RemoveFile(const std::string& path) const {
+    (void)path;
+    return ENOSYS;
+  }
 };
 
 // The real file system.

@@ -1,0 +1,364 @@
+#include "batch/journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+#include "common/ascii.h"
+#include "common/date_time.h"
+#include "common/system_error.h"
+#include "common/text_convert.h"
+
+namespace quillmark::batch {
+namespace {
+
+constexpr std::string_view kFormatLine = "quillmark-journal 1";
+constexpr std::string_view kNamePrefix = "run-";
+constexpr std::string_view kNameSuffix = ".journal";
+constexpr int32_t kNanosecondsPerSecond = 1'000'000'000;
+
+// The failure texts, kept together.
+namespace text {
+constexpr std::u16string_view kNoFolder = u"No folder is known to keep the undo journal in.";
+constexpr std::u16string_view kMakeFolder = u"Cannot make the folder for undo journals ";
+constexpr std::u16string_view kListFolder = u"Cannot list the folder of undo journals ";
+constexpr std::u16string_view kCreate = u"Cannot create the undo journal ";
+constexpr std::u16string_view kWrite = u"Cannot write the undo journal ";
+constexpr std::u16string_view kRead = u"Cannot read the undo journal ";
+constexpr std::u16string_view kNotJournal = u" is not an undo journal: line ";
+constexpr std::u16string_view kNoCurrentFolder =
+    u"Cannot name a file for the undo journal: the current folder is unknown: ";
+}  // namespace text
+
+std::u16string quoted(std::string_view path) { return u"\"" + common::TextFromUtf8(path) + u"\""; }
+
+[[noreturn]] void fail(std::u16string_view what, std::string_view path, int error) {
+  throw EJournalError(std::u16string(what) + quoted(path) + u": " + common::SystemErrorText(error));
+}
+
+[[noreturn]] void failLine(std::string_view path, size_t line) {
+  throw EJournalError(quoted(path) + std::u16string(text::kNotJournal) +
+                      common::AsciiToText(std::to_string(line)));
+}
+
+bool isJournalName(std::string_view name) {
+  return name.size() > kNamePrefix.size() + kNameSuffix.size() &&
+         name.substr(0, kNamePrefix.size()) == kNamePrefix &&
+         name.substr(name.size() - kNameSuffix.size()) == kNameSuffix;
+}
+
+// "run-20110315T012030.123456789Z": names sort as the runs started (in UTC).
+std::string journalName(platform::FileTime started) {
+  common::DateTimeParts p;
+  const double days = 25569.0 + static_cast<double>(started.Seconds) / 86400.0;
+  if (!common::TryDecodeDateTime(days, p)) p = {1970, 1, 1, 0, 0, 0, 0};
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d.%09dZ", p.Year, p.Month, p.Day,
+                p.Hour, p.Minute, p.Second, static_cast<int>(started.Nanoseconds));
+  return std::string(kNamePrefix) + buffer;
+}
+
+std::string joinPath(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// Whether a path stands on its own or is taken from the current folder.
+bool isAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+bool readTarget(std::string_view rest, std::vector<std::string>& targets) {
+  std::string path;
+  if (!UnescapeJournalPath(rest, path)) return false;
+  targets.push_back(std::move(path));
+  return true;
+}
+
+// "files=3 changed=2 failed=1" and an optional " cancelled".
+bool readCounts(std::string_view rest, JournalCounts& counts) {
+  int files = 0, changed = 0, failed = 0, used = 0;
+  const std::string copy(rest);
+  if (std::sscanf(copy.c_str(), "files=%d changed=%d failed=%d%n", &files, &changed, &failed,
+                  &used) != 3)
+    return false;
+  const std::string_view tail = rest.substr(static_cast<size_t>(used));
+  if (!tail.empty() && tail != " cancelled") return false;
+  counts = {files, changed, failed, !tail.empty()};
+  return true;
+}
+
+// One line of a journal into what has been read so far; false for a line that is not understood.
+bool readLine(std::string_view line, Journal& journal, bool keepRecords) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return false;
+  const std::string_view key = line.substr(0, blank);
+  const std::string_view rest = line.substr(blank + 1);
+  if (journal.Ended) return false;
+  if (key == "file") {
+    const size_t first = rest.find(' ');
+    const size_t second = first == std::string_view::npos ? first : rest.find(' ', first + 1);
+    if (second == std::string_view::npos) return false;
+    JournalRecord record;
+    if (!ReadFileTimeText(rest.substr(0, first), record.Before) ||
+        !ReadFileTimeText(rest.substr(first + 1, second - first - 1), record.After) ||
+        !UnescapeJournalPath(rest.substr(second + 1), record.Path))
+      return false;
+    ++journal.RecordCount;
+    if (keepRecords) journal.Records.push_back(std::move(record));
+    return true;
+  }
+  if (key == "program") {
+    journal.Program = rest;
+    return true;
+  }
+  if (key == "started") return ReadFileTimeText(rest, journal.Started);
+  if (key == "target") return readTarget(rest, journal.Targets);
+  if (key == "undoes") return UnescapeJournalPath(rest, journal.Undoes);
+  if (key == "end") {
+    journal.Ended = readCounts(rest, journal.Counts);
+    return journal.Ended;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FileTimeText(platform::FileTime time) {
+  // One signed decimal number: -2 s + 0.5 s is written -1.500000000.
+  const bool negative = time.Seconds < 0;
+  uint64_t whole = negative ? 0 - static_cast<uint64_t>(time.Seconds) : time.Seconds;
+  int32_t fraction = time.Nanoseconds;
+  if (negative && fraction > 0) {
+    whole -= 1;
+    fraction = kNanosecondsPerSecond - fraction;
+  }
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%s%llu.%09d", negative ? "-" : "",
+                static_cast<unsigned long long>(whole), static_cast<int>(fraction));
+  return buffer;
+}
+
+bool ReadFileTimeText(std::string_view text, platform::FileTime& time) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  const size_t dot = text.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 18 || text.size() != dot + 10)
+    return false;
+  int64_t whole = 0;
+  int32_t fraction = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i == dot) continue;
+    if (text[i] < '0' || text[i] > '9') return false;
+    if (i < dot)
+      whole = whole * 10 + (text[i] - '0');
+    else
+      fraction = fraction * 10 + (text[i] - '0');
+  }
+  if (!negative) {
+    time = {whole, fraction};
+  } else if (fraction == 0) {
+    time = {-whole, 0};
+  } else {
+    time = {-whole - 1, kNanosecondsPerSecond - fraction};
+  }
+  return true;
+}
+
+std::string EscapeJournalPath(std::string_view bytes) {
+  const auto plain = [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; };
+  if (std::all_of(bytes.begin(), bytes.end(), plain)) return std::string(bytes);
+  // Decoded, a byte that is not part of well-formed UTF-8 is a lone U+DC80..U+DCFF (and nothing
+  // else is), so each character says what to do with its bytes.
+  const std::u16string text = common::TextFromUtf8(bytes);
+  std::string escaped;
+  escaped.reserve(bytes.size() + 16);
+  const auto hex = [&escaped](unsigned byte) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\x%02X", byte & 0xFF);
+    escaped += buffer;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80 && plain(static_cast<char>(c))) {
+      escaped += static_cast<char>(c);
+    } else if (c == u'\\') {
+      escaped += "\\\\";
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      hex(c - 0xDC00);
+    } else if (c < 0x80) {
+      hex(c);
+    } else if (c <= 0x9F) {
+      hex(0xC2);  // a C1 control: its two bytes in UTF-8
+      hex(c);
+    } else {
+      const size_t length = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+      escaped += common::TextToUtf8(std::u16string_view(text).substr(i, length));
+      i += length - 1;
+    }
+  }
+  return escaped;
+}
+
+bool UnescapeJournalPath(std::string_view text, std::string& bytes) {
+  bytes.clear();
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\') {
+      bytes += c;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '\\') {
+      bytes += '\\';
+      ++i;
+      continue;
+    }
+    if (i + 3 >= text.size() || text[i + 1] != 'x') return false;
+    const int high = common::HexDigitValue(text[i + 2]);
+    const int low = common::HexDigitValue(text[i + 3]);
+    if (high < 0 || low < 0) return false;
+    bytes += static_cast<char>(high * 16 + low);
+    i += 3;
+  }
+  return true;
+}
+
+JournalWriter::JournalWriter(const JournalSettings& settings,
+                             const std::vector<std::u16string>& targets, const std::string& undoes,
+                             const platform::FileSystem& files)
+    : FFiles(files) {
+  if (!settings.Clock) throw std::invalid_argument("JournalSettings::Clock is not set");
+  if (settings.Folder.empty()) throw EJournalError(std::u16string(text::kNoFolder));
+  if (const int error = files.CreateFolders(settings.Folder))
+    fail(text::kMakeFolder, settings.Folder, error);
+
+  // The oldest journals go, so that with the new one Keep remain. One that cannot be removed
+  // stays; it does no harm.
+  const std::vector<std::string> kept = JournalFiles(settings.Folder, files);
+  const size_t keepOld = settings.Keep > 1 ? static_cast<size_t>(settings.Keep - 1) : 0;
+  for (size_t i = 0; i + keepOld < kept.size(); ++i) files.RemoveFile(kept[i]);
+
+  const platform::FileTime started = settings.Clock->Now();
+  const std::string name = journalName(started);
+  int error = 0;
+  // Another run that started in the same nanosecond gets "_02" and so on, which sorts after it.
+  for (int attempt = 1; attempt <= 99 && !FFile; ++attempt) {
+    char suffix[8] = "";
+    if (attempt > 1) std::snprintf(suffix, sizeof suffix, "_%02d", attempt);
+    FPath = joinPath(settings.Folder, name + suffix + std::string(kNameSuffix));
+    FFile = files.CreateNew(FPath, error);
+    if (!FFile && error != EEXIST) break;
+  }
+  if (!FFile) fail(text::kCreate, FPath, error);
+
+  FCurrentFolderError = files.CurrentDirectory(FCurrentFolder);
+  std::string head(kFormatLine);
+  head += "\nprogram " + settings.Program + "\nstarted " + FileTimeText(started) + "\n";
+  for (const std::u16string& target : targets) {
+    const std::string bytes = common::PathToBytes(target);
+    head +=
+        "target " +
+        EscapeJournalPath(isAbsolute(bytes) || FCurrentFolderError != 0 ? bytes : absolute(bytes)) +
+        "\n";
+  }
+  if (!undoes.empty()) head += "undoes " + EscapeJournalPath(undoes) + "\n";
+  try {
+    write(head);
+  } catch (...) {
+    FFile.reset();
+    files.RemoveFile(FPath);
+    throw;
+  }
+}
+
+JournalWriter::~JournalWriter() {
+  if (!FFile) return;
+  FFile.reset();
+  // A run that ended in a failure before changing anything leaves nothing to take back.
+  if (FRecordCount == 0) FFiles.RemoveFile(FPath);
+}
+
+std::string JournalWriter::absolute(std::string_view path) const {
+  if (isAbsolute(path)) return std::string(path);
+  if (FCurrentFolderError != 0)
+    throw EJournalError(std::u16string(text::kNoCurrentFolder) +
+                        common::SystemErrorText(FCurrentFolderError));
+  return joinPath(FCurrentFolder, path);
+}
+
+void JournalWriter::write(const std::string& text) {
+  if (const int error = FFile->Write(text.data(), text.size())) fail(text::kWrite, FPath, error);
+}
+
+void JournalWriter::Record(std::string_view path, platform::FileTime before,
+                           platform::FileTime after) {
+  std::string line = "file ";
+  line += FileTimeText(before);
+  line += ' ';
+  line += FileTimeText(after);
+  line += ' ';
+  line += EscapeJournalPath(absolute(path));
+  line += '\n';
+  write(line);
+  ++FRecordCount;
+}
+
+bool JournalWriter::Finish(const JournalCounts& counts) {
+  if (!FFile) return true;
+  if (FRecordCount == 0) {
+    FFile.reset();
+    FFiles.RemoveFile(FPath);
+    return true;
+  }
+  char line[96];
+  std::snprintf(line, sizeof line, "end files=%d changed=%d failed=%d%s\n", counts.Files,
+                counts.Changed, counts.Failed, counts.Cancelled ? " cancelled" : "");
+  const int writeError = FFile->Write(line, std::char_traits<char>::length(line));
+  const int closeError = FFile->Close();
+  FFile.reset();
+  return writeError == 0 && closeError == 0;
+}
+
+Journal ReadJournal(const std::string& path, const platform::FileSystem& files, bool keepRecords) {
+  int error = 0;
+  const std::unique_ptr<platform::ReadableFile> file = files.OpenForReading(path, error);
+  if (!file) fail(text::kRead, path, error);
+  Journal journal;
+  std::string pending;
+  size_t lineNumber = 0;
+  char buffer[65536];
+  for (;;) {
+    const int64_t n = file->Read(buffer, sizeof buffer);
+    if (n < 0) fail(text::kRead, path, EIO);
+    if (n == 0) break;
+    pending.append(buffer, static_cast<size_t>(n));
+    size_t start = 0;
+    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string_view line(pending.data() + start, end - start);
+      const bool understood =
+          ++lineNumber == 1 ? line == kFormatLine : readLine(line, journal, keepRecords);
+      if (!understood) failLine(path, lineNumber);
+    }
+    pending.erase(0, start);
+  }
+  // What follows the last line feed was being written when the run was killed; its file had not
+  // been changed yet. A run killed before its head was written leaves a journal with nothing.
+  return journal;
+}
+
+std::vector<std::string> JournalFiles(const std::string& folder,
+                                      const platform::FileSystem& files) {
+  platform::DirectoryListing listing = files.ListDirectory(folder);
+  if (listing.Error == ENOENT) return {};
+  if (listing.Error != 0) fail(text::kListFolder, folder, listing.Error);
+  std::vector<std::string> paths;
+  for (const platform::DirectoryEntry& entry : listing.Entries)
+    if (!entry.IsDirectory && isJournalName(entry.Name))
+      paths.push_back(joinPath(folder, entry.Name));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+}  // namespace quillmark::batch

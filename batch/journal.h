@@ -1,0 +1,136 @@
+// The undo journal. Before a run changes a file's last-write time it writes down the file's
+// path, the time the file had (to the nanosecond) and the time it gets, so that the run can be
+// taken back later, also after it was killed half-way: each record is handed to the system
+// before the file it names is touched.
+//
+// A journal is a plain text file, UTF-8 with LF line ends, one record per line, its fields
+// separated by one blank:
+//
+//   quillmark-journal 1                 the format and its version; always the first line
+//   program quillmark-cli               the program that ran
+//   started 1714558830.123456789        when the run began
+//   target /home/me/Mail/2011           each path the run was given, in order
+//   undoes /home/me/.local/...journal   (an undo run only) the journal it takes back
+//   file 1714000000.123456789 1300152030.000000000 /home/me/Mail/2011/a.eml
+//                                       a file about to be changed: the time it has, the time it
+//                                       gets, and its path
+//   end files=3 changed=2 failed=1      the run's counts, when it came to an end (" cancelled"
+//                                       follows for a run that was told to stop)
+//
+// Times are seconds since 1970-01-01 00:00 UTC with nine decimals, written as one signed decimal
+// number (-1.500000000 is half a second before the one at 0), as `date -d @TIME` reads them.
+// Paths are absolute: a relative one is put after the run's current folder and a "/". They are
+// the file system's exact bytes, with these escaped: a backslash as \\, and as \xHH each byte of
+// a control character (below 0x20, 0x7F, U+0080 to U+009F) and every byte that is not part of
+// well-formed UTF-8. A path runs to the end of its line, blanks included.
+//
+// A journal without an end line is that of a run that was killed; a last line without its line
+// feed is a record whose file had not been changed yet, and is not read.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/exceptions.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace quillmark::batch {
+
+// The journal cannot be made, written or read. It ends a run before the file at hand is changed.
+class EJournalError : public common::Exception {
+  using common::Exception::Exception;
+};
+
+struct JournalSettings {
+  // The folder the journals are kept in (the file system's bytes); made when missing. Empty when
+  // none is known, which stops a run that is to keep a journal.
+  std::string Folder;
+  // The program the run belongs to, as --list-runs shows it.
+  std::string Program;
+  // When the run starts; must be set.
+  const platform::Clock* Clock = nullptr;
+  // The journals of this many runs are kept, the new one included; older ones are removed when a
+  // new run starts.
+  int Keep = 20;
+};
+
+struct JournalCounts {
+  int Files = 0;    // files the run worked on
+  int Changed = 0;  // of them, those that got a new time
+  int Failed = 0;   // those that did not (an undo: left alone, gone or refused)
+  bool Cancelled = false;
+};
+
+struct JournalRecord {
+  std::string Path;  // absolute, the file system's bytes
+  platform::FileTime Before;
+  platform::FileTime After;
+};
+
+struct Journal {
+  std::string Program;
+  platform::FileTime Started;
+  std::vector<std::string> Targets;
+  std::string Undoes;  // the journal an undo run takes back; empty for a stamping run
+  std::vector<JournalRecord> Records;
+  int RecordCount = 0;   // also when the records themselves were not kept
+  bool Ended = false;    // false for a run that was killed
+  JournalCounts Counts;  // valid when Ended
+};
+
+// Writes one run's journal as the run goes.
+class JournalWriter {
+ public:
+  // Makes the folder, removes the oldest journals so that Keep remain with the new one, creates
+  // the new journal and writes its head (targets: the paths the run was given; undoes: the
+  // journal an undo run takes back, or empty). Throws EJournalError.
+  JournalWriter(const JournalSettings& settings, const std::vector<std::u16string>& targets,
+                const std::string& undoes, const platform::FileSystem& files);
+  ~JournalWriter();
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  // Writes the record of a file about to be changed, at once: a run killed after this returns
+  // leaves it in the journal. The path is the one the run opens the file by. Throws
+  // EJournalError when it cannot be written, and then the file must stay as it is.
+  void Record(std::string_view path, platform::FileTime before, platform::FileTime after);
+
+  // Writes the end line and closes the journal; a journal with no record is removed instead, as
+  // there is nothing to take back. False when the end cannot be written: the journal then reads
+  // as that of a killed run, with every record in it.
+  bool Finish(const JournalCounts& counts);
+
+  // The journal's file (the file system's bytes).
+  const std::string& Path() const { return FPath; }
+  int RecordCount() const { return FRecordCount; }
+
+ private:
+  std::string absolute(std::string_view path) const;
+  void write(const std::string& text);
+
+  const platform::FileSystem& FFiles;
+  std::unique_ptr<platform::WritableFile> FFile;
+  std::string FPath;
+  std::string FCurrentFolder;
+  int FCurrentFolderError = 0;
+  int FRecordCount = 0;
+};
+
+// Reads a journal. With keepRecords unset only their number is kept (for a listing of many long
+// journals). Throws EJournalError for a file that cannot be read or is no journal.
+Journal ReadJournal(const std::string& path, const platform::FileSystem& files, bool keepRecords);
+
+// The journals in the folder, oldest first (the file system's bytes). A folder that does not
+// exist holds none; one that cannot be listed throws EJournalError.
+std::vector<std::string> JournalFiles(const std::string& folder, const platform::FileSystem& files);
+
+// The pieces of the format, for tools and tests.
+std::string FileTimeText(platform::FileTime time);
+bool ReadFileTimeText(std::string_view text, platform::FileTime& time);
+std::string EscapeJournalPath(std::string_view bytes);
+bool UnescapeJournalPath(std::string_view text, std::string& bytes);
+
+}  // namespace quillmark::batch

@@ -1,0 +1,264 @@
+#include "batch/journal.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "common/text_convert.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/full_file_system.h"
+#include "tests/support/temp_tree.h"
+
+namespace quillmark::batch {
+namespace {
+
+using platform::FileTime;
+
+TEST(JournalFormatTest, TimesAreOneSignedDecimalNumberAndReadBack) {
+  struct Case {
+    FileTime time;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{0, 0}, "0.000000000"},
+      {{1300152030, 0}, "1300152030.000000000"},
+      {{1714558830, 123456789}, "1714558830.123456789"},
+      {{-1, 0}, "-1.000000000"},
+      {{-2, 500000000}, "-1.500000000"},
+      {{-1, 999999999}, "-0.000000001"},
+      {{253402300799, 999999999}, "253402300799.999999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FileTimeText(c.time), c.text);
+    FileTime read{7, 7};
+    ASSERT_TRUE(ReadFileTimeText(c.text, read));
+    EXPECT_EQ(read, c.time);
+  }
+  for (const char* bad : {"", "1", "1.", "1.00000000", "1.0000000000", ".000000000", "-",
+                          "+1.000000000", "1.00000000x", "1234567890123456789.000000000"}) {
+    FileTime read;
+    EXPECT_FALSE(ReadFileTimeText(bad, read)) << bad;
+  }
+}
+
+TEST(JournalFormatTest, PathsKeepReadableTextAndEscapeTheRest) {
+  struct Case {
+    std::string bytes;
+    const char* escaped;
+  };
+  const Case cases[] = {
+      {"/home/me/Mail/a b.eml", "/home/me/Mail/a b.eml"},
+      {"/m/\xe6\x97\xa5\xe6\x9c\xac.eml", "/m/\xe6\x97\xa5\xe6\x9c\xac.eml"},
+      {"/m/\xf0\x9f\x93\xa7.eml", "/m/\xf0\x9f\x93\xa7.eml"},  // outside the BMP
+      {"/m/back\\slash", "/m/back\\\\slash"},
+      {"/m/line\nfeed\r\t", "/m/line\\x0Afeed\\x0D\\x09"},
+      {"/m/\x1b]0;title\x07", "/m/\\x1B]0;title\\x07"},
+      {"/m/del\x7f", "/m/del\\x7F"},
+      {"/m/c1\xc2\x9b", "/m/c1\\xC2\\x9B"},
+      {"/m/latin1-\xe9.eml", "/m/latin1-\\xE9.eml"},
+      {"/m/overlong\xc0\xaf", "/m/overlong\\xC0\\xAF"},
+      {"/m/surrogate\xed\xb2\x80", "/m/surrogate\\xED\\xB2\\x80"},
+      {std::string("/m/nul\0x", 8), "/m/nul\\x00x"},
+      {"/m/trailing blank ", "/m/trailing blank "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    EXPECT_EQ(EscapeJournalPath(c.bytes), c.escaped);
+    std::string back;
+    ASSERT_TRUE(UnescapeJournalPath(c.escaped, back));
+    EXPECT_EQ(back, c.bytes);
+  }
+  for (const char* bad : {"\\", "a\\", "\\x", "\\x4", "\\xG0", "\\n", "\\X41"}) {
+    std::string back;
+    EXPECT_FALSE(UnescapeJournalPath(bad, back)) << bad;
+  }
+}
+
+TEST(JournalFormatTest, AnyBytesSurviveTheRoundTripOnOneLine) {
+  std::mt19937 random(5322);
+  for (int i = 0; i < 5000; ++i) {
+    std::string bytes(random() % 24, '\0');
+    for (char& b : bytes)
+      b = static_cast<char>(random() % 4 == 0 ? 0xC0 + random() % 0x40 : random() % 256);
+    const std::string escaped = EscapeJournalPath(bytes);
+    ASSERT_EQ(escaped.find('\n'), std::string::npos);
+    std::string back;
+    ASSERT_TRUE(UnescapeJournalPath(escaped, back));
+    ASSERT_EQ(back, bytes);
+  }
+}
+
+class JournalWriterTest : public ::testing::Test {
+ protected:
+  JournalSettings settings(FileTime started = {1714558830, 123456789}) {
+    FClocks.push_back(std::make_unique<platform::FixedClock>(started));
+    JournalSettings s;
+    s.Folder = tree.Path("state/quillmark");
+    s.Program = "quillmark-cli";
+    s.Clock = FClocks.back().get();
+    return s;
+  }
+  testing::TempTree tree;
+  const platform::FileSystem& files = platform::SystemFileSystem();
+
+ private:
+  std::vector<std::unique_ptr<platform::FixedClock>> FClocks;
+};
+
+TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
+  std::string journalPath;
+  std::string current;
+  ASSERT_EQ(files.CurrentDirectory(current), 0);
+  {
+    JournalWriter writer(settings(), {u"/m/Mail", u"rel/a.eml"}, "", files);
+    journalPath = writer.Path();
+    EXPECT_EQ(journalPath, tree.Path("state/quillmark/run-20240501T102030.123456789Z.journal"));
+    writer.Record("/m/Mail/x y.eml", {1714000000, 999999999}, {1300152030, 0});
+    writer.Record("rel/a.eml", {5, 1}, {6, 0});
+    writer.Finish({3, 2, 1, false});
+  }
+  EXPECT_EQ(testing::TempTree::ReadAll(journalPath),
+            "quillmark-journal 1\n"
+            "program quillmark-cli\n"
+            "started 1714558830.123456789\n"
+            "target /m/Mail\n"
+            "target " +
+                current +
+                "/rel/a.eml\n"
+                "file 1714000000.999999999 1300152030.000000000 /m/Mail/x y.eml\n"
+                "file 5.000000001 6.000000000 " +
+                current +
+                "/rel/a.eml\n"
+                "end files=3 changed=2 failed=1\n");
+  const Journal journal = ReadJournal(journalPath, files, true);
+  EXPECT_EQ(journal.Program, "quillmark-cli");
+  EXPECT_EQ(journal.Started, (FileTime{1714558830, 123456789}));
+  EXPECT_EQ(journal.Targets, (std::vector<std::string>{"/m/Mail", current + "/rel/a.eml"}));
+  ASSERT_EQ(journal.Records.size(), 2u);
+  EXPECT_EQ(journal.Records[1].Path, current + "/rel/a.eml");
+  EXPECT_EQ(journal.Records[1].Before, (FileTime{5, 1}));
+  EXPECT_EQ(journal.Records[1].After, (FileTime{6, 0}));
+  EXPECT_TRUE(journal.Ended);
+  EXPECT_EQ(journal.Counts.Changed, 2);
+  EXPECT_EQ(ReadJournal(journalPath, files, false).RecordCount, 2);
+  EXPECT_TRUE(ReadJournal(journalPath, files, false).Records.empty());
+}
+
+TEST_F(JournalWriterTest, EachRecordIsInTheFileBeforeRecordReturns) {
+  JournalWriter writer(settings(), {}, "", files);
+  writer.Record("/m/a.eml", {1, 0}, {2, 0});
+  // Not closed, not finished: what a run killed now leaves behind.
+  const Journal journal = ReadJournal(writer.Path(), files, true);
+  ASSERT_EQ(journal.Records.size(), 1u);
+  EXPECT_EQ(journal.Records[0].Path, "/m/a.eml");
+  EXPECT_FALSE(journal.Ended);
+}
+
+TEST_F(JournalWriterTest, AHalfWrittenLastLineIsNotARecord) {
+  const std::string path = tree.Write("j.journal",
+                                      "quillmark-journal 1\nprogram quillmark\n"
+                                      "file 1.000000000 2.000000000 /m/a.eml\n"
+                                      "file 1.000000000 2.000000000 /m/b");
+  const Journal journal = ReadJournal(path, files, true);
+  ASSERT_EQ(journal.Records.size(), 1u);
+  EXPECT_EQ(journal.Records[0].Path, "/m/a.eml");
+}
+
+TEST_F(JournalWriterTest, ARunThatRecordedNothingLeavesNoJournal) {
+  std::string path;
+  {
+    JournalWriter writer(settings(), {u"/m"}, "", files);
+    path = writer.Path();
+    writer.Finish({4, 0, 4, false});
+  }
+  {
+    JournalWriter writer(settings({1714558831, 0}), {u"/m"}, "", files);
+    EXPECT_NE(writer.Path(), path);
+    path = writer.Path();
+  }  // ended by a failure before any change
+  EXPECT_TRUE(JournalFiles(settings().Folder, files).empty());
+}
+
+TEST_F(JournalWriterTest, KeepsTheNewestRunsAndOnlyJournals) {
+  JournalSettings s = settings();
+  s.Keep = 3;
+  tree.Write("state/quillmark/notes.txt", "mine");
+  std::vector<std::string> made;
+  for (int i = 0; i < 5; ++i) {
+    JournalSettings at = settings({1714558830 + i, 0});
+    at.Keep = 3;
+    JournalWriter writer(at, {}, "", files);
+    writer.Record("/m/a.eml", {1, 0}, {2, 0});
+    made.push_back(writer.Path());
+  }
+  EXPECT_EQ(JournalFiles(s.Folder, files), (std::vector<std::string>{made[2], made[3], made[4]}));
+  EXPECT_EQ(testing::TempTree::ReadAll(tree.Path("state/quillmark/notes.txt")), "mine");
+}
+
+TEST_F(JournalWriterTest, TwoRunsStartedInTheSameNanosecondGetTwoJournals) {
+  JournalWriter first(settings(), {}, "", files);
+  JournalWriter second(settings(), {}, "", files);
+  EXPECT_NE(first.Path(), second.Path());
+}
+
+TEST_F(JournalWriterTest, AJournalThatCannotBeMadeOrWrittenThrows) {
+  testing::FullFileSystem readOnly(files);
+  readOnly.CreateError = EROFS;
+  EXPECT_EQ(testing::FailureOf<EJournalError>([&] { JournalWriter(settings(), {}, "", readOnly); }),
+            u"Cannot make the folder for undo journals \"" +
+                common::TextFromUtf8(settings().Folder) + u"\": Read-only file system");
+
+  testing::FullFileSystem full(files);
+  full.SpaceLeft = 10;  // not even the head fits
+  EXPECT_NE(testing::FailureOf<EJournalError>([&] {
+              JournalWriter(settings(), {}, "", full);
+            }).find(u"No space left on device"),
+            std::u16string::npos);
+  EXPECT_TRUE(JournalFiles(settings().Folder, files).empty()) << "the broken journal is removed";
+
+  full.SpaceLeft = 200;
+  JournalWriter writer(settings(), {}, "", full);
+  writer.Record("/m/a.eml", {1, 0}, {2, 0});
+  EXPECT_NE(testing::FailureOf<EJournalError>([&] {
+              for (int i = 0; i < 10; ++i) writer.Record("/m/a.eml", {1, 0}, {2, 0});
+            }).find(u"Cannot write the undo journal"),
+            std::u16string::npos);
+
+  JournalSettings none = settings();
+  none.Folder.clear();
+  EXPECT_EQ(testing::FailureOf<EJournalError>([&] { JournalWriter(none, {}, "", files); }),
+            u"No folder is known to keep the undo journal in.");
+
+  tree.Write("blocked", "a file where the folder should be");
+  JournalSettings blocked = settings();
+  blocked.Folder = tree.Path("blocked/quillmark");
+  EXPECT_NE(testing::FailureOf<EJournalError>([&] {
+              JournalWriter(blocked, {}, "", files);
+            }).find(u"Not a directory"),
+            std::u16string::npos);
+}
+
+TEST_F(JournalWriterTest, RefusesFilesThatAreNoJournal) {
+  for (const char* content :
+       {"quillmark-journal 2\n", "no journal\n", "quillmark-journal 1\nfile 1 2 /a\n",
+        "quillmark-journal 1\nfile 1.000000000 2.000000000\n",
+        "quillmark-journal 1\nwhat is this\n",
+        "quillmark-journal 1\nend files=1 changed=1 failed=0\n"
+        "file 1.000000000 2.000000000 /a\n"}) {
+    SCOPED_TRACE(content);
+    const std::string path = tree.Write("bad.journal", content);
+    EXPECT_NE(testing::FailureOf<EJournalError>([&] {
+                ReadJournal(path, files, true);
+              }).find(u"is not an undo journal: line"),
+              std::u16string::npos);
+  }
+  EXPECT_NE(testing::FailureOf<EJournalError>([&] {
+              ReadJournal(tree.Path("missing.journal"), files, true);
+            }).find(u"No such file or directory"),
+            std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace quillmark::batch

@@ -1,0 +1,120 @@
+#include "batch/undo_run.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "batch/error_report.h"
+#include "batch/stamp_file.h"
+#include "common/system_error.h"
+#include "common/text_convert.h"
+#include "maildate/zone_offset.h"
+
+namespace quillmark::batch {
+namespace {
+
+// The texts of an undo, kept together.
+namespace text {
+constexpr std::u16string_view kStatus = u"ファイルの日付を元に戻します。";
+constexpr std::u16string_view kLeftAlone =
+    u"Its last-write time has changed since the run; it is left as it is.";
+constexpr std::u16string_view kGone = u"The file is gone: ";
+constexpr std::u16string_view kCannotOpen = u"The file cannot be opened to put its time back: ";
+constexpr std::u16string_view kCannotSet = u"The time cannot be put back: ";
+}  // namespace text
+
+enum class Outcome { Restored, AlreadyBack, LeftAlone, Gone, Failed };
+
+common::TDateTime localTimeOf(platform::FileTime time, const platform::TimeZone& zone) {
+  return 25569.0 + (static_cast<double>(time.Seconds) + time.Nanoseconds / 1e9) / 86400.0 +
+         maildate::LocalUtcOffset(zone);
+}
+
+Outcome restore(const JournalRecord& record, JournalWriter* own, const platform::FileSystem& files,
+                std::u16string& detail) {
+  int error = 0;
+  const std::unique_ptr<platform::WritableFile> file =
+      files.OpenExistingForWriting(record.Path, false, error);
+  if (!file) {
+    const bool gone = error == ENOENT || error == ENOTDIR;
+    detail =
+        std::u16string(gone ? text::kGone : text::kCannotOpen) + common::SystemErrorText(error);
+    return gone ? Outcome::Gone : Outcome::Failed;
+  }
+  platform::FileTime now;
+  if ((error = file->GetLastWriteTime(now)) != 0) {
+    detail = std::u16string(text::kCannotOpen) + common::SystemErrorText(error);
+    return Outcome::Failed;
+  }
+  if (now == record.Before) return Outcome::AlreadyBack;
+  if (now != record.After) {
+    detail = text::kLeftAlone;
+    return Outcome::LeftAlone;
+  }
+  if (own) own->Record(record.Path, now, record.Before);
+  if ((error = file->SetLastWriteTime(record.Before.Seconds, record.Before.Nanoseconds)) != 0) {
+    detail = std::u16string(text::kCannotSet) + common::SystemErrorText(error);
+    return Outcome::Failed;
+  }
+  file->Close();
+  return Outcome::Restored;
+}
+
+}  // namespace
+
+std::string LatestJournal(const std::string& folder, const platform::FileSystem& files) {
+  const std::vector<std::string> journals = JournalFiles(folder, files);
+  for (auto it = journals.rbegin(); it != journals.rend(); ++it)
+    if (ReadJournal(*it, files, false).RecordCount > 0) return *it;
+  return {};
+}
+
+UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreErrors,
+                       RunFrontEnd& frontEnd, const platform::Services& services) {
+  UndoCounts counts;
+  counts.Files = static_cast<int>(journal.Records.size());
+  ErrorList errors;
+  frontEnd.SetStatusText(std::u16string(text::kStatus));
+  frontEnd.SetProgressMax(static_cast<int>(journal.Records.size()));
+  int number = 0;
+  for (auto it = journal.Records.rbegin(); it != journal.Records.rend(); ++it) {
+    if (frontEnd.CancellationRequested()) {
+      counts.Cancelled = true;
+      return counts;
+    }
+    frontEnd.SetProgressPosition(++number);
+    std::u16string detail;
+    const std::u16string name = common::TextFromUtf8(it->Path);
+    switch (restore(*it, own, services.Files, detail)) {
+      case Outcome::Restored: {
+        ++counts.Restored;
+        common::TDateTime local = 0;
+        try {
+          local = localTimeOf(it->Before, services.Zone);
+        } catch (const common::Exception&) {
+          continue;  // put back all the same; only its local time cannot be shown
+        }
+        frontEnd.FileStamped(name, local);
+        continue;
+      }
+      case Outcome::AlreadyBack:
+        ++counts.AlreadyBack;
+        continue;
+      case Outcome::LeftAlone:
+        ++counts.LeftAlone;
+        break;
+      case Outcome::Gone:
+        ++counts.Gone;
+        break;
+      case Outcome::Failed:
+        ++counts.Failed;
+        break;
+    }
+    errors.push_back({name, detail});
+    frontEnd.FileFailed(name, detail);
+    if (!ignoreErrors) frontEnd.ShowWarning(WarningBoxText(name, detail));
+  }
+  if (!errors.empty()) frontEnd.ShowReport(BuildReport(errors));
+  return counts;
+}
+
+}  // namespace quillmark::batch

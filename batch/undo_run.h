@@ -1,0 +1,41 @@
+// Taking a run back from its journal: every file the run changed gets the last-write time it had
+// before, to the nanosecond, newest change first (so a file the run stamped twice ends with the
+// time it had before both). A file whose time is no longer the one the run set was changed by
+// someone since, and is left alone; a file that is gone is reported. The undo is a run of its
+// own: with a journal of its own it can be taken back in turn.
+#pragma once
+
+#include <string>
+
+#include "batch/journal.h"
+#include "batch/run_front_end.h"
+#include "platform/services.h"
+
+namespace quillmark::batch {
+
+struct UndoCounts {
+  int Files = 0;        // records in the journal
+  int Restored = 0;     // put back
+  int AlreadyBack = 0;  // had the earlier time already (the run did not get to change it)
+  int LeftAlone = 0;    // changed by someone since the run
+  int Gone = 0;         // no longer there
+  int Failed = 0;       // could not be opened or set
+  bool Cancelled = false;
+};
+
+// The journal of the last run that changed anything, of either program (the newest journal with
+// a record); empty when there is none. Throws EJournalError when the folder or the newest such
+// candidate cannot be read.
+std::string LatestJournal(const std::string& folder, const platform::FileSystem& files);
+
+// Puts back the times a journal recorded (read with its records; read it before the undo's own
+// journal is made, which may remove old ones). Before each file is changed its record goes into
+// own (the undo's journal; null for none). Each file that is not put back becomes an error entry
+// (its path, and why) passed to FileFailed and, unless ignoreErrors, shown with ShowWarning; the
+// report follows at the end, as after a run. Each file put back is passed to FileStamped with
+// its time in local time. A cancellation stops before the next file. Throws EJournalError when
+// own cannot be written, before the file at hand is changed.
+UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreErrors,
+                       RunFrontEnd& frontEnd, const platform::Services& services);
+
+}  // namespace quillmark::batch

@@ -1,0 +1,156 @@
+#include "batch/undo_run.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text_convert.h"
+#include "tests/support/file_times.h"
+#include "tests/support/recording_front_end.h"
+#include "tests/support/temp_tree.h"
+
+namespace quillmark::batch {
+namespace {
+
+using platform::FileTime;
+
+FileTime modified(const std::string& path) { return testing::ModifiedTime(path); }
+void setModified(const std::string& path, FileTime time) {
+  ASSERT_TRUE(testing::SetModifiedTime(path, time)) << path;
+}
+
+class UndoRunTest : public ::testing::Test {
+ protected:
+  UndoRunTest() : zone(platform::FixedTimeZone::AtOffset(9 * 60)) {
+    settings.Folder = tree.Path("state");
+    settings.Program = "quillmark-cli";
+    settings.Clock = &clock;
+  }
+
+  // A journal as a run leaves it: each file recorded with its time, then given the new one.
+  std::string stampWithJournal(const std::vector<std::string>& paths, FileTime after) {
+    JournalWriter writer(settings, {}, "", files);
+    for (const std::string& path : paths) {
+      writer.Record(path, modified(path), after);
+      setModified(path, after);
+    }
+    writer.Finish({static_cast<int>(paths.size()), static_cast<int>(paths.size()), 0, false});
+    return writer.Path();
+  }
+
+  testing::TempTree tree;
+  const platform::FileSystem& files = platform::SystemFileSystem();
+  platform::FixedTimeZone zone;
+  platform::FixedClock clock{{1714558830, 0}};
+  platform::FixedClock laterClock{{1714558831, 0}};
+  JournalSettings settings;
+  platform::Services services{files, zone, platform::UserDateLocale()};
+};
+
+TEST_F(UndoRunTest, PutsBackEveryTimeToTheNanosecondAndReportsTheRest) {
+  const std::string a = tree.Write("m/a.eml", "a"), b = tree.Write("m/b.eml", "b"),
+                    touched = tree.Write("m/touched.eml", "t"),
+                    deleted = tree.Write("m/deleted.eml", "d");
+  setModified(a, {1714000000, 123456789});
+  setModified(b, {-86400 * 365, 999999999});
+  setModified(touched, {1700000000, 1});
+  setModified(deleted, {1700000000, 2});
+  const std::string journalPath = stampWithJournal({a, b, touched, deleted}, {1300152030, 0});
+  setModified(touched, {1300152032, 0});
+  ASSERT_EQ(::unlink(deleted.c_str()), 0);
+
+  settings.Clock = &laterClock;
+  JournalWriter own(settings, {}, journalPath, files);
+  testing::RecordingFrontEnd frontEnd;
+  const UndoCounts counts =
+      UndoJournal(ReadJournal(journalPath, files, true), &own, false, frontEnd, services);
+
+  EXPECT_EQ(modified(a), (FileTime{1714000000, 123456789}));
+  EXPECT_EQ(modified(b), (FileTime{-86400 * 365, 999999999}));
+  EXPECT_EQ(modified(touched), (FileTime{1300152032, 0}));
+  EXPECT_EQ(counts.Files, 4);
+  EXPECT_EQ(counts.Restored, 2);
+  EXPECT_EQ(counts.LeftAlone, 1);
+  EXPECT_EQ(counts.Gone, 1);
+  // Newest change first; each problem as a warning and in the report.
+  EXPECT_EQ(frontEnd.Stamped,
+            (std::vector<std::u16string>{common::TextFromUtf8(b), common::TextFromUtf8(a)}));
+  ASSERT_EQ(frontEnd.Failed.size(), 2u);
+  EXPECT_EQ(frontEnd.Failed[0].first, common::TextFromUtf8(deleted));
+  EXPECT_EQ(frontEnd.Failed[0].second, u"The file is gone: No such file or directory");
+  EXPECT_EQ(frontEnd.Failed[1].first, common::TextFromUtf8(touched));
+  EXPECT_EQ(frontEnd.Failed[1].second,
+            u"Its last-write time has changed since the run; it is left as it is.");
+  EXPECT_EQ(frontEnd.Warnings.size(), 2u);
+  EXPECT_EQ(frontEnd.Report.size(), 2u + 2 * 5);
+
+  // The undo's own journal holds what it changed, and taking it back stamps the files again.
+  own.Finish({4, 2, 2, false});
+  const Journal undone = ReadJournal(own.Path(), files, true);
+  EXPECT_EQ(undone.Undoes, journalPath);
+  ASSERT_EQ(undone.Records.size(), 2u);
+  EXPECT_EQ(undone.Records[0].Path, b);
+  EXPECT_EQ(undone.Records[0].Before, (FileTime{1300152030, 0}));
+  EXPECT_EQ(undone.Records[0].After, (FileTime{-86400 * 365, 999999999}));
+  testing::RecordingFrontEnd again;
+  const UndoCounts redo = UndoJournal(undone, nullptr, true, again, services);
+  EXPECT_EQ(redo.Restored, 2);
+  EXPECT_EQ(modified(a), (FileTime{1300152030, 0}));
+  EXPECT_TRUE(again.Warnings.empty());
+}
+
+TEST_F(UndoRunTest, AFileStampedTwiceGetsTheTimeItHadBeforeBoth) {
+  const std::string a = tree.Write("a.eml", "a");
+  setModified(a, {1000, 5});
+  JournalWriter writer(settings, {}, "", files);
+  writer.Record(a, {1000, 5}, {2000, 0});
+  setModified(a, {2000, 0});
+  writer.Record(a, {2000, 0}, {2000, 0});
+  testing::RecordingFrontEnd frontEnd;
+  const UndoCounts counts =
+      UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, false, frontEnd, services);
+  EXPECT_EQ(modified(a), (FileTime{1000, 5}));
+  EXPECT_EQ(counts.AlreadyBack, 1);  // the second stamp changed nothing
+  EXPECT_EQ(counts.Restored, 1);
+  EXPECT_TRUE(frontEnd.Failed.empty());
+}
+
+TEST_F(UndoRunTest, AFileTheRunDidNotGetToChangeIsNoProblem) {
+  const std::string a = tree.Write("a.eml", "a");
+  setModified(a, {1000, 5});
+  JournalWriter writer(settings, {}, "", files);
+  writer.Record(a, {1000, 5}, {2000, 0});  // killed before the change
+  testing::RecordingFrontEnd frontEnd;
+  const UndoCounts counts =
+      UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, false, frontEnd, services);
+  EXPECT_EQ(counts.AlreadyBack, 1);
+  EXPECT_EQ(counts.Restored, 0);
+  EXPECT_TRUE(frontEnd.Failed.empty());
+  EXPECT_EQ(modified(a), (FileTime{1000, 5}));
+}
+
+TEST_F(UndoRunTest, StopsBeforeTheNextFileWhenCancelled) {
+  const std::string a = tree.Write("a.eml", "a"), b = tree.Write("b.eml", "b");
+  setModified(a, {1000, 0});
+  setModified(b, {1000, 0});
+  const std::string journalPath = stampWithJournal({a, b}, {2000, 0});
+  testing::RecordingFrontEnd frontEnd(2);
+  const UndoCounts counts =
+      UndoJournal(ReadJournal(journalPath, files, true), nullptr, false, frontEnd, services);
+  EXPECT_TRUE(counts.Cancelled);
+  EXPECT_EQ(counts.Restored, 1);
+  EXPECT_EQ(modified(b), (FileTime{1000, 0}));
+  EXPECT_EQ(modified(a), (FileTime{2000, 0}));
+}
+
+TEST_F(UndoRunTest, LatestJournalIsTheNewestThatChangedSomething) {
+  EXPECT_EQ(LatestJournal(settings.Folder, files), "");
+  const std::string a = tree.Write("a.eml", "a");
+  const std::string first = stampWithJournal({a}, {2000, 0});
+  settings.Clock = &laterClock;
+  JournalWriter open(settings, {}, "", files);  // a newer run that has recorded nothing yet
+  EXPECT_EQ(LatestJournal(settings.Folder, files), first);
+  open.Record(a, {2000, 0}, {3000, 0});
+  EXPECT_EQ(LatestJournal(settings.Folder, files), open.Path());
+}
+
+}  // namespace
+}  // namespace quillmark::batch
