@@ -73,6 +73,9 @@ class ScriptedFileSystem : public RefusingFileSystem {
    public:
     TimeRefusingFile(std::unique_ptr<platform::WritableFile> inner, int error)
         : FInner(std::move(inner)), FError(error) {}
+    int GetLastWriteTime(platform::FileTime& time) const override {
+      return FInner->GetLastWriteTime(time);
+    }
     int SetLastWriteTime(int64_t, int32_t) override { return FError; }
     int Write(const void* data, size_t count) override { return FInner->Write(data, count); }
     int Close() override { return FInner->Close(); }
