@@ -1,7 +1,5 @@
 #include "batch/stamp_file.h"
 
-#include <errno.h>
-
 #include <cstdint>
 
 #include "batch/stamped_moment.h"
@@ -12,6 +10,7 @@
 #include "maildate/mail_date.h"
 #include "maildate/rfc5322_date.h"
 #include "message/message.h"
+#include "platform/error_text.h"
 
 namespace quillmark::batch {
 namespace {
@@ -38,7 +37,7 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
       services.Files.OpenExistingForWriting(path, false, error);
   if (!file) throwTimeStampFailure(error);
   common::TDateTime local = 0;
-  if (!TryFileDateToDateTime(packed, local)) throwTimeStampFailure(EINVAL);
+  if (!TryFileDateToDateTime(packed, local)) throwTimeStampFailure(platform::kErrorInvalidArgument);
   const int64_t seconds = StampedMoment(local, services.Zone);
   if (journal) {
     platform::FileTime before;
@@ -68,7 +67,8 @@ common::TDateTime StampFile(const std::u16string& fileName, const platform::Serv
   }
   common::TDateTime stamped = 0;
   if (options.DryRun) {
-    if (!TryFileDateToDateTime(packed, stamped)) throwTimeStampFailure(EINVAL);
+    if (!TryFileDateToDateTime(packed, stamped))
+      throwTimeStampFailure(platform::kErrorInvalidArgument);
     return stamped;
   }
   WriteFileTimeStamp(fileName, packed, services, options.Journal);
