@@ -1,5 +1,5 @@
 # The front door: make deps | build | test | run | bench | scale | format | lint | fuzz | sanitize | tsan
-#                | arm64 | windows | windows-test | windows-dist
+#                | arm64 | windows | windows-test | windows-bench | windows-dist
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -24,7 +24,7 @@ WINDOWS_DIST := quillmark-$(VERSION)-windows-x64
 export QUILLMARK_WINEPREFIX := $(abspath $(WINDOWS_BUILD_DIR))/wine
 
 .PHONY: all deps configure build test run bench scale format lint fuzz sanitize tsan arm64 clean \
-        windows windows-test windows-dist
+        windows windows-test windows-bench windows-dist
 
 all: build
 
@@ -134,6 +134,13 @@ windows-test: deps
 	scripts/wine-prefix start
 	@status=0; cd $(WINDOWS_BUILD_DIR) && LOCPATH="$$($(CURDIR)/scripts/wine-prefix locale)" LC_ALL=ja_JP.UTF-8 \
 	  ctest --output-on-failure -j $(JOBS) || status=$$?; cd $(CURDIR) && scripts/wine-prefix stop; exit $$status
+
+# quillmark-cli.exe under Wine beside the Linux program on 2,000 generated messages (hyperfine).
+windows-bench: deps
+	$(MAKE) --no-print-directory build windows
+	scripts/wine-prefix start
+	@status=0; bench/windows_whole_run.sh $(BUILD_DIR) $(WINDOWS_BUILD_DIR) || status=$$?; \
+	  scripts/wine-prefix stop; exit $$status
 
 # dist/$(WINDOWS_DIST).zip: the programs (stripped) and a short README.
 windows-dist: deps

@@ -4,20 +4,11 @@
 
 #include <cstdlib>
 #include <optional>
-#include <ostream>
 #include <string>
 
+#include "tests/support/locale_reading_printer.h"
+
 namespace quillmark::platform {
-
-void PrintTo(const LocaleDateReading& reading, std::ostream* out) {
-  if (reading.Kind == LocaleDateReading::Form::DayCount) {
-    *out << "days " << reading.Days;
-  } else {
-    *out << "date " << reading.Year << "-" << reading.Month << "-" << reading.Day << " "
-         << reading.Hour << ":" << reading.Minute << ":" << reading.Second;
-  }
-}
-
 namespace {
 
 using Reading = LocaleDateReading;

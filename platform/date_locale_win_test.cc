@@ -5,21 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 
 #include "platform/date_locale.h"
+#include "tests/support/locale_reading_printer.h"
 
 namespace quillmark::platform {
-
-void PrintTo(const LocaleDateReading& reading, std::ostream* out) {
-  if (reading.Kind == LocaleDateReading::Form::DayCount) {
-    *out << "days " << reading.Days;
-  } else {
-    *out << "date " << reading.Year << "-" << reading.Month << "-" << reading.Day << " "
-         << reading.Hour << ":" << reading.Minute << ":" << reading.Second;
-  }
-}
-
 namespace {
 
 using Reading = LocaleDateReading;

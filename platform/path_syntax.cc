@@ -5,6 +5,8 @@
 #include <climits>
 #include <vector>
 
+#include "platform/path_parts.h"
+
 namespace quillmark::platform {
 namespace {
 
@@ -49,20 +51,8 @@ std::u16string ResolvePath(std::u16string_view path, std::u16string_view current
     full += u'/';
   }
   full += path;
-  std::vector<std::u16string_view> parts;
-  const std::u16string_view view(full);
-  size_t start = 0;
-  while (start <= view.size()) {
-    size_t end = view.find(u'/', start);
-    if (end == std::u16string_view::npos) end = view.size();
-    const std::u16string_view part = view.substr(start, end - start);
-    if (part == u"..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != u".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
+  const std::vector<std::u16string_view> parts =
+      TidyPathParts(full, [](char16_t c) { return c == u'/'; });
   std::u16string absolute;
   for (const std::u16string_view part : parts) {
     absolute += u'/';

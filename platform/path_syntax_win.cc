@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "platform/path_parts.h"
+
 namespace quillmark::platform {
 namespace {
 
@@ -87,19 +89,7 @@ std::u16string ResolvePath(std::u16string_view path, std::u16string_view current
 
   std::u16string_view root, rest;
   splitRoot(full, root, rest);
-  std::vector<std::u16string_view> parts;
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = start;
-    while (end < rest.size() && !isSlash(rest[end])) ++end;
-    const std::u16string_view part = rest.substr(start, end - start);
-    if (part == u"..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != u".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
+  const std::vector<std::u16string_view> parts = TidyPathParts(rest, isSlash);
   std::u16string absolute;
   for (const char16_t c : root) absolute += c == u'/' ? u'\\' : c;
   for (const std::u16string_view part : parts) {

@@ -2,28 +2,12 @@
 
 #include <cstdint>
 
+#include "common/utf8.h"
+
 namespace quillmark::platform {
 namespace {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -63,20 +47,9 @@ std::wstring WideFromPathBytes(std::string_view bytes) {
 }
 
 std::string PathBytesFromWide(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char32_t c = static_cast<char16_t>(text[i]);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      appendUtf8(out,
-                 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00));
-      ++i;
-    } else {
-      appendUtf8(out, c);  // an unpaired surrogate as its three-byte form
-    }
-  }
-  return out;
+  // An unpaired surrogate is written as its three-byte form, which WideFromPathBytes reads back.
+  return common::EncodeUtf8(TextFromWide(text),
+                            [](std::string& out, char16_t c) { common::AppendUtf8(out, c); });
 }
 
 std::u16string TextFromWide(std::wstring_view text) {
