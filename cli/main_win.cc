@@ -23,8 +23,8 @@ class StandardHandleBuffer : public std::streambuf {
  public:
   explicit StandardHandleBuffer(DWORD which) : FHandle(::GetStdHandle(which)) {
     DWORD mode = 0;
-    FConsole = FHandle != nullptr && FHandle != INVALID_HANDLE_VALUE &&
-               ::GetConsoleMode(FHandle, &mode);
+    FConsole =
+        FHandle != nullptr && FHandle != INVALID_HANDLE_VALUE && ::GetConsoleMode(FHandle, &mode);
     setp(FBuffer, FBuffer + sizeof FBuffer);
   }
   ~StandardHandleBuffer() override { sync(); }

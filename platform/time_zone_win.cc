@@ -2,6 +2,8 @@
 // afresh at every call.
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/time_zone.h"
 
 namespace quillmark::platform {
@@ -29,6 +31,24 @@ class SystemZone final : public TimeZone {
     info.StandardBias = zone.StandardBias;
     info.DaylightBias = zone.DaylightBias;
     return info;
+  }
+
+  // The zone's rules for that moment's year, through SystemTimeToTzSpecificLocalTime.
+  std::optional<int32_t> UtcOffsetSecondsAt(int64_t unixSeconds) const override {
+    constexpr int64_t kTicksPerSecond = 10'000'000;
+    constexpr int64_t kUnixEpochSeconds = 11'644'473'600;  // 1601-01-01 to 1970-01-01
+    const int64_t ticks = (unixSeconds + kUnixEpochSeconds) * kTicksPerSecond;
+    if (ticks < 0) return std::nullopt;
+    FILETIME utcTime = {static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc, local;
+    FILETIME localTime;
+    if (!::FileTimeToSystemTime(&utcTime, &utc) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) ||
+        !::SystemTimeToFileTime(&local, &localTime))
+      return std::nullopt;
+    const int64_t localTicks =
+        (static_cast<int64_t>(localTime.dwHighDateTime) << 32) | localTime.dwLowDateTime;
+    return static_cast<int32_t>((localTicks - ticks) / kTicksPerSecond);
   }
 };
 

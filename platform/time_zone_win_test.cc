@@ -55,5 +55,15 @@ TEST(SystemTimeZoneTest, ReadsTheZoneOfTz) {
             info.Status == TimeZoneStatus::Standard ? known->standardBias : known->daylightBias);
 }
 
+TEST(SystemTimeZoneTest, OffsetAtAMomentFollowsTheRulesOfThatMoment) {
+  const char* tz = std::getenv("TZ");
+  if (!tz || std::string(tz) != "America/New_York") GTEST_SKIP() << "run by CTest with New York";
+  const TimeZone& zone = SystemTimeZone();
+  EXPECT_EQ(zone.UtcOffsetSecondsAt(1563192000), -4 * 3600);  // 2019-07-15 12:00 UTC
+  EXPECT_EQ(zone.UtcOffsetSecondsAt(1547553600), -5 * 3600);  // 2019-01-15 12:00 UTC
+  EXPECT_EQ(zone.UtcOffsetSecondsAt(1552201199), -5 * 3600);  // 2019-03-10 06:59:59 UTC
+  EXPECT_EQ(zone.UtcOffsetSecondsAt(1552201200), -4 * 3600);  // 07:00 UTC: 3:00 EDT
+}
+
 }  // namespace
 }  // namespace quillmark::platform
