@@ -1,7 +1,9 @@
 // Character sets through Windows code pages: the charset's name, letter case ignored, picks a
 // code page from the table below (the names mail programs write for the code pages Windows
 // converts), and MultiByteToWideChar / WideCharToMultiByte do the rest. A name that is not in
-// the table, or whose code page this Windows lacks, has no conversion.
+// the table, or whose code page this Windows lacks, has no conversion. UTF-7 (code page 65000)
+// is decoded as leniently as Windows does it: where ICU rejects a malformed word, Windows
+// decodes what it can.
 #include <windows.h>
 
 #include "platform/code_page.h"
@@ -73,8 +75,21 @@ constexpr CharSetCodePage kCharSets[] = {
     {u"x-mac-japanese", 10001},
     {u"ascii", 20127},
     {u"us", 20127},
+    {u"iso-8859-1", 28591},
+    {u"latin1", 28591},
+    {u"iso-8859-2", 28592},
+    {u"iso-8859-3", 28593},
+    {u"iso-8859-4", 28594},
+    {u"iso-8859-5", 28595},
+    {u"iso-8859-6", 28596},
+    {u"iso-8859-7", 28597},
+    {u"iso-8859-8", 28598},
+    {u"iso-8859-9", 28599},
+    {u"iso-8859-13", 28603},
+    {u"iso-8859-15", 28605},
     {u"utf-7", CP_UTF7},
     {u"utf-8", CP_UTF8},
+    {u"utf8", CP_UTF8},
 };
 
 char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
