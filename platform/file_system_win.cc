@@ -94,6 +94,23 @@ class SystemReadableFile final : public ReadableFile {
 class SystemWritableFile final : public WritableFile {
  public:
   SystemWritableFile(Handle&& handle, bool append) : FHandle(std::move(handle)), FAppend(append) {}
+  int GetLastWriteTime(FileTime& time) const override {
+    FILETIME written;
+    if (!::GetFileTime(FHandle.get(), nullptr, nullptr, &written)) return lastError();
+    const int64_t ticks =
+        ((static_cast<int64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime) -
+        kUnixEpochTicks;
+    // Seconds rounded down, so that the nanoseconds count forwards before 1970 too.
+    int64_t seconds = ticks / 10'000'000;
+    int64_t rest = ticks % 10'000'000;
+    if (rest < 0) {
+      --seconds;
+      rest += 10'000'000;
+    }
+    time.Seconds = seconds;
+    time.Nanoseconds = static_cast<int32_t>(rest * 100);
+    return 0;
+  }
   int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) override {
     const int64_t ticks = unixSeconds * 10'000'000 + nanoseconds / 100 + kUnixEpochTicks;
     if (ticks < 0) return ERROR_INVALID_PARAMETER;
@@ -249,6 +266,41 @@ class SystemFileSystemImpl final : public FileSystem {
 
   std::unique_ptr<WritableFile> CreateNew(const std::string& path, int& error) const override {
     return openForWriting(path, CREATE_NEW, true, error);
+  }
+
+  // Each folder on the way from the top; the roots ("C:\", "\\server\share", "\\?\C:") are
+  // taken as they are, and an existing folder is fine. New folders get the user's default
+  // security, which keeps them to the user.
+  int CreateFolders(const std::string& path) const override {
+    if (path.empty()) return ERROR_PATH_NOT_FOUND;
+    if (hasNul(path)) return ERROR_INVALID_NAME;
+    const std::wstring name = WideFromPathBytes(path);
+    const auto isRoot = [](const std::wstring& folder) {
+      if (folder.empty() || folder.back() == L':' || folder.back() == L'\\' ||
+          folder.back() == L'/')
+        return true;
+      if (folder.rfind(L"\\\\", 0) != 0) return false;
+      // "\\server" and "\\server\share" (and "\\?" and "\\?\C:") name no folder to make.
+      const size_t second = folder.find_first_of(L"\\/", 2);
+      return second == std::wstring::npos ||
+             folder.find_first_of(L"\\/", second + 1) == std::wstring::npos;
+    };
+    for (size_t end = name.find_first_of(L"\\/", 1);; end = name.find_first_of(L"\\/", end + 1)) {
+      const std::wstring folder = name.substr(0, end);
+      if (!isRoot(folder) && !::CreateDirectoryW(folder.c_str(), nullptr)) {
+        const int error = lastError();
+        if (error != ERROR_ALREADY_EXISTS) return error;
+        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
+      }
+      if (end == std::wstring::npos) return 0;
+    }
+  }
+
+  int RemoveFile(const std::string& path) const override {
+    if (hasNul(path)) return ERROR_INVALID_NAME;
+    return ::DeleteFileW(WideFromPathBytes(path).c_str()) ? 0 : lastError();
   }
 
   int CurrentDirectory(std::string& path) const override {
