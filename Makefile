@@ -1,5 +1,5 @@
 # The front door: make deps | build | test | run | bench | scale | format | lint | fuzz | sanitize | tsan
-#                | arm64
+#                | arm64 | windows | windows-test | windows-bench | windows-dist
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -17,8 +17,14 @@ FUZZ_BUILD_DIR ?= build-fuzz
 ASAN_BUILD_DIR ?= build-asan
 TSAN_BUILD_DIR ?= build-tsan
 ARM64_BUILD_DIR ?= build-arm64
+WINDOWS_BUILD_DIR ?= build-windows
+VERSION := $(shell grep -m1 -o 'Quillmark VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+WINDOWS_DIST := quillmark-$(VERSION)-windows-x64
+# The Wine prefix of the Windows tests (scripts/wine-prefix, scripts/wine-run).
+export QUILLMARK_WINEPREFIX := $(abspath $(WINDOWS_BUILD_DIR))/wine
 
-.PHONY: all deps configure build test run bench scale format lint fuzz sanitize tsan arm64 clean
+.PHONY: all deps configure build test run bench scale format lint fuzz sanitize tsan arm64 clean \
+        windows windows-test windows-bench windows-dist
 
 all: build
 
@@ -111,6 +117,42 @@ arm64:
 	cmake --build $(ARM64_BUILD_DIR) -j $(JOBS)
 	cd $(ARM64_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Windows: both programs and the unit tests cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake)
+# into $(WINDOWS_BUILD_DIR)/. The window program joins once its Win32 view exists.
+$(WINDOWS_BUILD_DIR)/build.ninja:
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
+	  -DQUILLMARK_WERROR=$(WERROR) -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+
+windows: deps $(WINDOWS_BUILD_DIR)/build.ninja
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+
+# The Windows unit tests and the console program's end-to-end tests under Wine, through CTest. The
+# prefix's server is started first and stopped after; Japanese names and texts need a glibc
+# ja_JP.UTF-8 locale for Wine (made once with localedef, found through LOCPATH).
+windows-test: deps
+	$(MAKE) --no-print-directory windows
+	scripts/wine-prefix start
+	@status=0; cd $(WINDOWS_BUILD_DIR) && LOCPATH="$$($(CURDIR)/scripts/wine-prefix locale)" LC_ALL=ja_JP.UTF-8 \
+	  ctest --output-on-failure -j $(JOBS) || status=$$?; cd $(CURDIR) && scripts/wine-prefix stop; exit $$status
+
+# quillmark-cli.exe under Wine beside the Linux program on 2,000 generated messages (hyperfine).
+windows-bench: deps
+	$(MAKE) --no-print-directory build windows
+	scripts/wine-prefix start
+	@status=0; bench/windows_whole_run.sh $(BUILD_DIR) $(WINDOWS_BUILD_DIR) || status=$$?; \
+	  scripts/wine-prefix stop; exit $$status
+
+# dist/$(WINDOWS_DIST).zip: the programs (stripped) and a short README.
+windows-dist: deps
+	$(MAKE) --no-print-directory windows
+	rm -rf dist/$(WINDOWS_DIST) dist/$(WINDOWS_DIST).zip
+	mkdir -p dist/$(WINDOWS_DIST)
+	for exe in $(WINDOWS_BUILD_DIR)/cli/quillmark-cli.exe $(wildcard $(WINDOWS_BUILD_DIR)/app/quillmark.exe); do \
+	  x86_64-w64-mingw32-strip -o dist/$(WINDOWS_DIST)/$$(basename $$exe) $$exe || exit 1; done
+	sed 's/$$/\r/' scripts/windows-readme.txt > dist/$(WINDOWS_DIST)/README.txt
+	cd dist && zip -q -r $(WINDOWS_DIST).zip $(WINDOWS_DIST)
+	@ls -l dist/$(WINDOWS_DIST).zip
+
 format:
 	clang-format -i $(SOURCES)
 
@@ -118,4 +160,4 @@ lint: configure
 	clang-tidy -p $(BUILD_DIR) --quiet $(filter %.cc,$(SOURCES))
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) dist

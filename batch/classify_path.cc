@@ -2,6 +2,7 @@
 
 #include "common/text_convert.h"
 #include "platform/case_fold.h"
+#include "platform/path_syntax.h"
 
 namespace quillmark::batch {
 namespace {
@@ -16,7 +17,8 @@ bool hasMessageExtension(const std::u16string& path) {
 std::u16string_view PathExtension(std::u16string_view path) {
   const size_t dot = path.rfind(u'.');
   if (dot == std::u16string_view::npos) return {};
-  if (path.find(u'/', dot) != std::u16string_view::npos) return {};
+  for (size_t i = dot + 1; i < path.size(); ++i)
+    if (platform::IsPathDelimiter(path[i])) return {};
   return path.substr(dot);
 }
 

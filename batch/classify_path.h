@@ -18,7 +18,8 @@ namespace quillmark::batch {
 using FileList = std::vector<std::u16string>;
 using FolderList = std::deque<std::u16string>;
 
-// The text from the last "." of the path to its end, or empty when a "/" comes after that ".".
+// The text from the last "." of the path to its end, or empty when a separator ("/"; on Windows
+// also "\" or ":") comes after that ".".
 std::u16string_view PathExtension(std::u16string_view path);
 
 // Never fails. Appends the path to one of the lists, or leaves both alone and says why.

@@ -1,13 +1,12 @@
 #include "batch/error_report.h"
 
-#include <errno.h>
-#include <time.h>
-
 #include <cstdio>
 
 #include "common/exceptions.h"
 #include "common/system_error.h"
 #include "common/text_convert.h"
+#include "platform/error_text.h"
+#include "platform/local_clock.h"
 
 namespace quillmark::batch {
 namespace {
@@ -36,16 +35,14 @@ std::u16string FormatReportTime(const common::DateTimeParts& now) {
 }
 
 common::DateTimeParts LocalTimeNow() {
-  const time_t now = ::time(nullptr);
-  struct tm local = {};
-  ::localtime_r(&now, &local);
+  const platform::LocalClockTime now = platform::LocalTimeNow();
   common::DateTimeParts parts;
-  parts.Year = local.tm_year + 1900;
-  parts.Month = local.tm_mon + 1;
-  parts.Day = local.tm_mday;
-  parts.Hour = local.tm_hour;
-  parts.Minute = local.tm_min;
-  parts.Second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second shows as :59
+  parts.Year = now.Year;
+  parts.Month = now.Month;
+  parts.Day = now.Day;
+  parts.Hour = now.Hour;
+  parts.Minute = now.Minute;
+  parts.Second = now.Second;
   return parts;
 }
 
@@ -85,13 +82,13 @@ void AppendErrorLog(const std::u16string& logPath, const std::u16string& reportT
     return common::Exception(u"ファイル " + absoluteForMessage(logPath, files) +
                              u" は開けません。 " + common::SystemErrorText(code) + u" ");
   };
-  if (!log && error == ENOENT) {
+  if (!log && platform::IsNotFoundError(error)) {
     log = files.CreateNew(pathBytes, error);
     // Another process may have created it in between: append to that one instead.
-    if (!log && error == EEXIST) {
+    if (!log && platform::IsAlreadyExistsError(error)) {
       int openError = 0;
       log = files.OpenExistingForWriting(pathBytes, true, openError);
-      if (!log && openError != ENOENT) throw openFailure(openError);
+      if (!log && !platform::IsNotFoundError(openError)) throw openFailure(openError);
     }
     if (!log)
       throw common::Exception(u"ファイル \"" + absoluteForMessage(logPath, files) +

@@ -9,6 +9,7 @@
 #include "common/date_time.h"
 #include "common/system_error.h"
 #include "common/text_convert.h"
+#include "platform/error_text.h"
 
 namespace quillmark::batch {
 namespace {
@@ -249,7 +250,7 @@ JournalWriter::JournalWriter(const JournalSettings& settings,
     if (attempt > 1) std::snprintf(suffix, sizeof suffix, "_%02d", attempt);
     FPath = joinPath(settings.Folder, name + suffix + std::string(kNameSuffix));
     FFile = files.CreateNew(FPath, error);
-    if (!FFile && error != EEXIST) break;
+    if (!FFile && !platform::IsAlreadyExistsError(error)) break;
   }
   if (!FFile) fail(text::kCreate, FPath, error);
 
@@ -351,7 +352,7 @@ Journal ReadJournal(const std::string& path, const platform::FileSystem& files, 
 std::vector<std::string> JournalFiles(const std::string& folder,
                                       const platform::FileSystem& files) {
   platform::DirectoryListing listing = files.ListDirectory(folder);
-  if (listing.Error == ENOENT) return {};
+  if (platform::IsNotFoundError(listing.Error)) return {};
   if (listing.Error != 0) fail(text::kListFolder, folder, listing.Error);
   std::vector<std::string> paths;
   for (const platform::DirectoryEntry& entry : listing.Entries)

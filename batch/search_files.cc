@@ -1,6 +1,5 @@
 #include "batch/search_files.h"
 
-#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -10,39 +9,33 @@
 #include "common/system_error.h"
 #include "common/text.h"
 #include "common/text_convert.h"
+#include "platform/path_syntax.h"
 
 namespace quillmark::batch {
 namespace {
 
-constexpr size_t kPathMax = PATH_MAX;  // bytes, the terminating NUL included
-constexpr size_t kNameMax = NAME_MAX;
-
-bool hasNameTooLong(std::u16string_view absolute) {
-  const std::string bytes = common::PathToBytes(absolute);
-  if (bytes.size() >= kPathMax) return true;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('/', start);
-    if (end == std::string::npos) end = bytes.size();
-    if (end - start > kNameMax) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // The checks on the pattern and the top folder; each failure ends the run with its message.
 void checkTopFolder(const std::u16string& folder, const std::u16string& pattern,
                     const platform::FileSystem& files, const std::string& folderBytes) {
   const std::u16string_view trimmedPattern = common::TrimView(pattern);
-  if (trimmedPattern.empty() ||
-      trimmedPattern.find_first_of(u"/\0", 0, 2) != std::u16string_view::npos)
+  if (trimmedPattern.empty() || !platform::IsValidNamePattern(trimmedPattern))
     throw common::Exception(u"検索パターンに無効な文字が含まれています");
   if (common::TrimView(folder).empty() || folder.find(u'\0') != std::u16string::npos)
     throw common::Exception(u"パスに無効な文字が含まれています");
   std::u16string absolute;
   if (const int error = common::MakeAbsolutePath(folder, files, absolute))
     throw common::Exception(common::SystemErrorText(error));
-  if (hasNameTooLong(absolute)) throw common::Exception(u"指定されたパスが長すぎます");
+  switch (platform::CheckFolderPath(absolute)) {
+    case platform::PathProblem::None:
+      break;
+    case platform::PathProblem::TooLong:
+      throw common::Exception(u"指定されたパスが長すぎます");
+    case platform::PathProblem::UnsupportedFormat:
+      throw common::Exception(u"パスの形式がサポートされていません");
+    case platform::PathProblem::InvalidCharacters:
+      throw common::Exception(u"パスに無効な文字が含まれています");
+  }
   // A folder whose attributes cannot be read passes: listing it finds nothing.
   const platform::FileKind kind = files.Status(folderBytes, true).Kind;
   if (kind != platform::FileKind::Directory && kind != platform::FileKind::Unreadable)
@@ -64,9 +57,9 @@ Frame makeFrame(std::string bytes, std::u16string text, platform::DirectoryListi
   Frame frame;
   frame.PrefixBytes = std::move(bytes);
   frame.PrefixText = std::move(text);
-  if (frame.PrefixBytes.empty() || frame.PrefixBytes.back() != '/') {
-    frame.PrefixBytes += '/';
-    frame.PrefixText += u'/';
+  if (frame.PrefixText.empty() || !platform::IsPathDelimiter(frame.PrefixText.back())) {
+    frame.PrefixText += platform::kPathSeparator;
+    frame.PrefixBytes += static_cast<char>(platform::kPathSeparator);
   }
   frame.Entries = std::move(listing.Entries);
   frame.Device = listing.Device;

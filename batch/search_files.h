@@ -23,10 +23,10 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 using FolderNotListed = std::function<void(const std::u16string& folder, int error)>;
 
 // The paths of all matching files below folder, each the folder path as given joined with the
-// names on the way ("/" is inserted unless the folder path already ends with one). Throws
-// common::Exception for a top folder or pattern that cannot be searched; folders that cannot be
-// listed contribute nothing and are passed to notListed, and a folder reached again through a
-// link while it is being walked is not entered a second time.
+// names on the way (the system's separator is inserted unless the folder path already ends with
+// one, or on Windows with a drive's ":"). Throws common::Exception for a top folder or pattern that
+// cannot be searched; folders that cannot be listed contribute nothing and are passed to notListed,
+// and a folder reached again through a link while it is being walked is not entered a second time.
 FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern,
                      bool allSubfolders, const platform::FileSystem& files,
                      const FolderNotListed& notListed);

@@ -1,7 +1,5 @@
 #include "batch/stamp_file.h"
 
-#include <errno.h>
-
 #include <cstdint>
 
 #include "batch/stamped_moment.h"
@@ -12,6 +10,7 @@
 #include "maildate/mail_date.h"
 #include "maildate/rfc5322_date.h"
 #include "message/message.h"
+#include "platform/error_text.h"
 
 namespace quillmark::batch {
 namespace {
@@ -37,7 +36,7 @@ void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTi
   const std::unique_ptr<platform::WritableFile> file =
       services.Files.OpenExistingForWriting(path, false, error);
   if (!file) throwTimeStampFailure(error);
-  if (!isDate) throwTimeStampFailure(EINVAL);
+  if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
   const int64_t seconds = StampedMoment(local, services.Zone);
   if (journal) {
     platform::FileTime before;
@@ -83,7 +82,7 @@ common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
   common::TDateTime local = 0;
   const bool isDate = TryFileDateToDateTime(packed, local);
   if (options.DryRun) {
-    if (!isDate) throwTimeStampFailure(EINVAL);
+    if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
   } else {
     writeTimeStamp(fileName, isDate, local, services, options.Journal);
   }

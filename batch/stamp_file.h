@@ -17,8 +17,8 @@ namespace quillmark::batch {
 // the local zone's offset in force now (not the one in force on that date) and sets it as the
 // last-write time; the access time is left alone. Every failure throws and leaves the file's
 // time as it was. A step the system refuses throws the time-stamp failure: its message, a line
-// feed and the system's text for the errno (a packed value that is no date and time, 0 among
-// them, is refused as EINVAL, after the open). A zone that cannot be read throws
+// feed and the system's text for its error code (a packed value that is no date and time, 0
+// among them, is refused with the system's invalid-argument code, after the open). A zone that cannot be read throws
 // EQmFailedToRetreiveTimeZoneInfo. With a journal, the file's time before and the time it gets
 // are recorded after the open and before the change; a journal that cannot be written throws
 // EJournalError and the file keeps its time.

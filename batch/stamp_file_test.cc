@@ -6,6 +6,7 @@
 #include "common/exceptions.h"
 #include "common/system_error.h"
 #include "common/text_convert.h"
+#include "platform/error_text.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/temp_tree.h"
 
@@ -24,7 +25,7 @@ constexpr int64_t kLocalAsUtc = 1300184430;  // 2011-03-15 10:20:30 UTC
 class WriteFileTimeStampTest : public ::testing::Test {
  protected:
   void write(const std::string& path, FileDate packed, const platform::TimeZone& zone) {
-    const auto locale = platform::MakeIcuDateLocale("en_US");
+    const auto locale = platform::MakeDateLocale("en_US");
     WriteFileTimeStamp(TextFromUtf8(path), packed, {platform::SystemFileSystem(), zone, *locale},
                        nullptr);
   }
@@ -72,8 +73,8 @@ TEST_F(WriteFileTimeStampTest, OpensFirstThenRefusesImpossibleValues) {
   TempTree::SetTimes(file, 1000, 2000);
   const platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(0);
   EXPECT_EQ(failureOf(tree.Path("missing.eml"), 0, zone), timeStampFailure(ENOENT));
-  EXPECT_EQ(failureOf(file, 0, zone), timeStampFailure(EINVAL));
-  EXPECT_EQ(failureOf(file, kPacked | 31u, zone), timeStampFailure(EINVAL));  // second 62
+  EXPECT_EQ(failureOf(file, 0, zone), timeStampFailure(platform::kErrorInvalidArgument));
+  EXPECT_EQ(failureOf(file, kPacked | 31u, zone), timeStampFailure(platform::kErrorInvalidArgument));  // second 62
   EXPECT_EQ(TempTree::ModificationTime(file), 2000);
   EXPECT_EQ(TempTree::ReadAll(file), "x");
 }

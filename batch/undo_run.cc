@@ -8,6 +8,7 @@
 #include "common/system_error.h"
 #include "common/text_convert.h"
 #include "maildate/zone_offset.h"
+#include "platform/error_text.h"
 
 namespace quillmark::batch {
 namespace {
@@ -35,7 +36,7 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
   const std::unique_ptr<platform::WritableFile> file =
       files.OpenExistingForWriting(record.Path, false, error);
   if (!file) {
-    const bool gone = error == ENOENT || error == ENOTDIR;
+    const bool gone = platform::IsNotFoundError(error) || error == ENOTDIR;
     detail =
         std::u16string(gone ? text::kGone : text::kCannotOpen) + common::SystemErrorText(error);
     return gone ? Outcome::Gone : Outcome::Failed;

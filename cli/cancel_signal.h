@@ -1,5 +1,5 @@
-// SIGINT and SIGTERM ask the running batch to stop at its next check; a second SIGINT ends the
-// process at once with status 130.
+// Asking the running batch to stop at its next check: SIGINT and SIGTERM on Linux, Ctrl-C and
+// Ctrl-Break on Windows. A second SIGINT or Ctrl-C ends the process at once with status 130.
 #pragma once
 
 #include <atomic>

@@ -34,7 +34,7 @@ class RunConsoleTest : public ::testing::Test {
   FakeTerminal terminal;  // pipes, unless a test says otherwise
   testing::RefusingFileSystem files;
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
-  std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("en_US");
+  std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
   platform::Services services{files, zone, *locale};
 };
 

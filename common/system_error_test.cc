@@ -3,40 +3,18 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/fixed_current_directory.h"
+
 namespace quillmark::common {
 namespace {
+
+using testing::FixedCurrentDirectory;
 
 TEST(SystemErrorTextTest, DropsTrailingBlanksAndDots) {
   EXPECT_EQ(SystemErrorText(ENOENT), u"No such file or directory");
   EXPECT_EQ(SystemErrorText(EACCES), u"Permission denied");
   EXPECT_EQ(SystemErrorText(EINVAL), u"Invalid argument");
 }
-
-class FixedCurrentDirectory : public platform::FileSystem {
- public:
-  explicit FixedCurrentDirectory(std::string current, int error = 0)
-      : FCurrent(std::move(current)), FError(error) {}
-  platform::FileStatus Status(const std::string&, bool) const override { return {}; }
-  platform::DirectoryListing ListDirectory(const std::string&) const override { return {}; }
-  std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string&, int&) const override {
-    return nullptr;
-  }
-  std::unique_ptr<platform::WritableFile> OpenExistingForWriting(const std::string&, bool,
-                                                                 int&) const override {
-    return nullptr;
-  }
-  std::unique_ptr<platform::WritableFile> CreateNew(const std::string&, int&) const override {
-    return nullptr;
-  }
-  int CurrentDirectory(std::string& path) const override {
-    path = FCurrent;
-    return FError;
-  }
-
- private:
-  std::string FCurrent;
-  int FError;
-};
 
 TEST(MakeAbsolutePathTest, JoinsAndTidiesByTheText) {
   const FixedCurrentDirectory files("/home/u/mail");

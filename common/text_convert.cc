@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/utf8.h"
+
 namespace quillmark::common {
 namespace {
 
@@ -40,49 +42,6 @@ size_t sequenceLength(std::string_view bytes, size_t i, char32_t& codePoint) {
     return 4;
   }
   return 0;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Walks UTF-16 text; a lone surrogate goes to onLone, everything else to appendUtf8. Runs of
-// ASCII, the common case for paths, are copied in one go.
-template <typename OnLone>
-std::string encodeUtf8(std::u16string_view text, OnLone onLone) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size() && text[i] < 0x80) ++i;
-  out.resize(i);
-  for (size_t k = 0; k < i; ++k) out[k] = static_cast<char>(text[k]);
-  if (i == text.size()) return out;
-  out.reserve(text.size() + 16);
-  size_t units = 1;
-  for (; i < text.size(); i += units) {
-    const char16_t c = text[i];
-    units = 1;
-    if (c < 0x80)
-      out += static_cast<char>(c);
-    else if (const char32_t codePoint = CodePointAt(text, i, units); IsSurrogate(codePoint))
-      onLone(out, c);
-    else
-      appendUtf8(out, codePoint);
-  }
-  return out;
 }
 
 // Decodes UTF-8; each byte that starts no well-formed sequence goes to onStray, which returns
@@ -137,28 +96,17 @@ std::optional<std::u16string> TextFromStrictUtf8(std::string_view bytes) {
   return out;
 }
 
-char32_t CodePointAt(std::u16string_view text, size_t i, size_t& units) {
-  const char16_t c = text[i];
-  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-      text[i + 1] <= 0xDFFF) {
-    units = 2;
-    return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-  }
-  units = 1;
-  return c;
-}
-
 std::string PathToBytes(std::u16string_view path) {
-  return encodeUtf8(path, [](std::string& out, char16_t c) {
+  return EncodeUtf8(path, [](std::string& out, char16_t c) {
     if (c >= 0xDC80 && c <= 0xDCFF)
       out += static_cast<char>(c - 0xDC00);  // an escaped byte goes back as it came
     else
-      appendUtf8(out, 0xFFFD);
+      AppendUtf8(out, 0xFFFD);
   });
 }
 
 std::string TextToUtf8(std::u16string_view text) {
-  return encodeUtf8(text, [](std::string& out, char16_t) { appendUtf8(out, 0xFFFD); });
+  return EncodeUtf8(text, [](std::string& out, char16_t) { AppendUtf8(out, 0xFFFD); });
 }
 
 std::u16string AsciiToText(std::string_view ascii) {

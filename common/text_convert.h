@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"  // CodePointAt, IsSurrogate
+
 namespace quillmark::common {
 
 std::u16string TextFromUtf8(std::string_view bytes);
@@ -20,13 +22,6 @@ std::u16string TextFromUtf8(std::string_view bytes);
 std::optional<std::u16string> TextFromStrictUtf8(std::string_view bytes);
 std::string PathToBytes(std::u16string_view path);
 std::string TextToUtf8(std::u16string_view text);
-
-// True for the codes U+D800..U+DFFF, which stand for a character only as a high-low pair.
-constexpr bool IsSurrogate(char32_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
-
-// The code point at text[i] (i below text.size()) and the number of units it takes: 2 for a
-// well-formed surrogate pair, otherwise 1 (a lone surrogate stands for itself).
-char32_t CodePointAt(std::u16string_view text, size_t i, size_t& units);
 
 // Plain ASCII literals as UTF-16 (tests, messages built from C strings).
 std::u16string AsciiToText(std::string_view ascii);

@@ -42,8 +42,8 @@ using platform::TimeZoneStatus;
 // and literals for the locale path's own checks.
 const platform::DateLocale& fixedLocale(int which = 0) {
   static const std::unique_ptr<platform::DateLocale> locales[] = {
-      platform::MakeIcuDateLocale("ja_JP"), platform::MakeIcuDateLocale("en_US"),
-      platform::MakeIcuDateLocale("de_DE"), platform::MakeIcuDateLocale("ko_KR")};
+      platform::MakeDateLocale("ja_JP"), platform::MakeDateLocale("en_US"),
+      platform::MakeDateLocale("de_DE"), platform::MakeDateLocale("ko_KR")};
   return *locales[which];
 }
 

@@ -107,21 +107,26 @@ TEST(NameTablesTest, MatchWholeNamesIgnoringCaseButNotAccents) {
     const char16_t* name;
     int month;
   };
-  const Case months[] =
-      {
-          {u"jan", 1},      {u"F\u00c9V", 2},  {u"f\u00e9vr", 2}, {u"FEV", 0},
-          {u"a\u00fbT", 0}, {u"ao\u00fbt", 8}, {u"d\u00c9c", 12}, {u"JUNE", 6},
-          {u"july", 7},     {u"Sept", 9},      {u"OKT", 10},      {u"mzo", 3},
-          {u"AB", 4},       {u"maj", 5},       {u"avg", 9},       {u"January", 0},
-          {u" JAN", 0},     {u"", 0},          {u"\u017fep", 9},  // long s folds to s
-      };
+  const Case months[] = {
+      {u"jan", 1},       {u"F\u00c9V", 2},  {u"f\u00e9vr", 2}, {u"FEV", 0},  {u"a\u00fbT", 0},
+      {u"ao\u00fbt", 8}, {u"d\u00c9c", 12}, {u"JUNE", 6},      {u"july", 7}, {u"Sept", 9},
+      {u"OKT", 10},      {u"mzo", 3},       {u"AB", 4},        {u"maj", 5},  {u"avg", 9},
+      {u"January", 0},   {u" JAN", 0},      {u"", 0},
+  };
   for (const Case& c : months) {
     SCOPED_TRACE(utf8(c.name));
     EXPECT_EQ(MonthFromName(c.name), c.month);
   }
   EXPECT_EQ(WeekdayFromName(u"sun"), 1);
   EXPECT_EQ(WeekdayFromName(u"SAT"), 7);
+#ifdef _WIN32
+  // Windows' letter case has no long s; ICU's case folding turns it into s.
+  EXPECT_EQ(MonthFromName(u"\u017fep"), 0);
+  EXPECT_EQ(WeekdayFromName(u"\u017fun"), 0);
+#else
+  EXPECT_EQ(MonthFromName(u"\u017fep"), 9);
   EXPECT_EQ(WeekdayFromName(u"\u017fun"), 1);
+#endif
   EXPECT_EQ(WeekdayFromName(u"Sunday"), 0);
   EXPECT_EQ(WeekdayFromName(u""), 0);
 }

@@ -128,7 +128,7 @@ TEST(ConvertMailDateTest, UnreadableLocalZoneFallsThroughToTheLocale) {
     EXPECT_EQ(ConvertMailDate(u"Wed, 12 Jan 2011 10:00:00 +0900", *zone, locale), 123.0);
     EXPECT_EQ(locale.Calls(), 1);
   }
-  const auto japanese = platform::MakeIcuDateLocale("ja_JP");
+  const auto japanese = platform::MakeDateLocale("ja_JP");
   EXPECT_EQ(failureOf(u"Wed, 12 Jan 2011 10:00:00 +0900", invalid, *japanese),
             notADateMessage(u"Wed, 12 Jan 2011 10:00:00 +0900"));
 }
@@ -272,7 +272,7 @@ TEST(LocaleDateFromTextTest, GivesTheMomentsIcuLocalesRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.localeId) + " " + utf8(c.text));
-    const auto locale = platform::MakeIcuDateLocale(c.localeId);
+    const auto locale = platform::MakeDateLocale(c.localeId);
     const std::optional<double> got = localeMoment(c.text, *locale);
     ASSERT_EQ(got.has_value(), c.expected.has_value());
     if (got) {
@@ -303,7 +303,7 @@ TEST(ConvertMailDateTest, ReadsLocaleDatesWithoutAnyZoneShift) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.localeId) + " " + utf8(c.text));
-    const auto locale = platform::MakeIcuDateLocale(c.localeId);
+    const auto locale = platform::MakeDateLocale(c.localeId);
     if (c.expected) {
       EXPECT_NEAR(ConvertMailDate(c.text, utcMinus5Daylight, *locale), *c.expected, 1e-9);
     } else {
@@ -335,7 +335,7 @@ class ScopedTz {
 };
 
 TEST(ConvertMailDateTest, UsesTheProcessZoneByDefault) {
-  const auto american = platform::MakeIcuDateLocale("en_US");
+  const auto american = platform::MakeDateLocale("en_US");
   {
     ScopedTz tz("JST-9");
     EXPECT_NEAR(
@@ -353,7 +353,7 @@ TEST(ConvertMailDateTest, UsesTheProcessZoneByDefault) {
 
 TEST(ConvertMailDateTest, AnyTextGivesAValueOrTheConvertError) {
   const FixedTimeZone utcPlus9 = FixedTimeZone::AtOffset(540);
-  const auto american = platform::MakeIcuDateLocale("en_US");
+  const auto american = platform::MakeDateLocale("en_US");
   const size_t mega = 1 << 20;
   const std::u16string texts[] = {
       std::u16string(u"Wed, 12 Jan 2011 10:00:00\0 +0900", 32),

@@ -37,9 +37,12 @@ class TQmBuffer {
     const char* head = reinterpret_cast<const char*>(Head());
     const char* from = head + AStartPos;
     const size_t length = static_cast<size_t>(FSize - AStartPos);
-    const void* found = ABytes.size() == 1 ? std::memchr(from, ABytes[0], length)
-                                           : ::memmem(from, length, ABytes.data(), ABytes.size());
-    return found ? static_cast<int32_t>(static_cast<const char*>(found) - head) : -1;
+    if (ABytes.size() == 1) {
+      const void* found = std::memchr(from, ABytes[0], length);
+      return found ? static_cast<int32_t>(static_cast<const char*>(found) - head) : -1;
+    }
+    const size_t found = std::string_view(from, length).find(ABytes);
+    return found == std::string_view::npos ? -1 : static_cast<int32_t>(AStartPos + found);
   }
 
   // Appends AByteCount bytes from the head to ABytes (all of them for a negative count).

@@ -1,13 +1,11 @@
 #include "message/header_coder.h"
 
-#include <unicode/ucnv.h>
-
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "common/text.h"
 #include "common/text_convert.h"
+#include "platform/code_page.h"
 
 namespace quillmark::message {
 namespace {
@@ -15,64 +13,6 @@ namespace {
 bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() &&
          common::SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-using Converter = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
-
-// ICU's converter for a charset name, or none. Only printable ASCII names are asked: ICU takes
-// an empty name for the process's default converter.
-Converter openConverter(std::u16string_view charSet) {
-  if (charSet.empty() || charSet.size() > 64) return Converter(nullptr, &ucnv_close);
-  std::string name;
-  for (const char16_t c : charSet) {
-    if (c <= u' ' || c > u'~') return Converter(nullptr, &ucnv_close);
-    name += static_cast<char>(c);
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open(name.c_str(), &status);
-  if (U_FAILURE(status)) converter = nullptr;
-  return Converter(converter, &ucnv_close);
-}
-
-// The bytes through the converter; the empty text on any failure.
-std::u16string decodeWith(UConverter* converter, const TQmBytes& bytes) {
-  if (bytes.empty()) return {};
-  const char* source = reinterpret_cast<const char*>(bytes.data());
-  const auto length = static_cast<int32_t>(bytes.size());
-  std::u16string text(bytes.size() * 2 + 2, u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t written = ucnv_toUChars(converter, text.data(), static_cast<int32_t>(text.size()), source,
-                                  length, &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    text.assign(static_cast<size_t>(written) + 1, u'\0');
-    status = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    written = ucnv_toUChars(converter, text.data(), static_cast<int32_t>(text.size()), source,
-                            length, &status);
-  }
-  if (U_FAILURE(status)) return {};
-  text.resize(static_cast<size_t>(written));
-  return text;
-}
-
-TQmBytes encodeWith(UConverter* converter, std::u16string_view text) {
-  if (text.empty()) return {};
-  const auto length = static_cast<int32_t>(text.size());
-  TQmBytes bytes(text.size() * 4 + 8);
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t written =
-      ucnv_fromUChars(converter, reinterpret_cast<char*>(bytes.data()),
-                      static_cast<int32_t>(bytes.size()), text.data(), length, &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    bytes.assign(static_cast<size_t>(written) + 1, 0);
-    status = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    written = ucnv_fromUChars(converter, reinterpret_cast<char*>(bytes.data()),
-                              static_cast<int32_t>(bytes.size()), text.data(), length, &status);
-  }
-  if (U_FAILURE(status)) return {};
-  bytes.resize(static_cast<size_t>(written));
-  return bytes;
 }
 
 // Strict UTF-8: overlong forms, surrogates, values beyond U+10FFFF and cut sequences fail.
@@ -88,19 +28,6 @@ TQmBytes encodeUtf8(std::u16string_view text) {
 }
 
 bool isUtf7(std::u16string_view charSet) { return common::SameTextIgnoringCase(charSet, u"UTF-7"); }
-
-// UTF-7 through ICU, stopping at the first invalid sequence.
-Converter openUtf7() {
-  Converter converter = openConverter(u"UTF-7");
-  if (converter) {
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                        &status);
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &status);
-  }
-  return converter;
-}
 
 }  // namespace
 
@@ -205,14 +132,12 @@ bool TQmHeaderCoder2022JP::CanHandle(std::u16string_view ACharSet) const {
 std::u16string TQmHeaderCoderUTF::Decode(std::u16string_view ACharSet,
                                          const TQmBytes& AData) const {
   if (!isUtf7(ACharSet)) return decodeUtf8(AData).value_or(std::u16string());
-  const Converter converter = openUtf7();
-  return converter ? decodeWith(converter.get(), AData) : std::u16string();
+  return platform::DecodeCharSet(u"UTF-7", AData, platform::Unmappable::Fail);
 }
 
 TQmBytes TQmHeaderCoderUTF::Encode(std::u16string_view ACharSet, std::u16string_view AData) const {
   if (!isUtf7(ACharSet)) return encodeUtf8(AData);
-  const Converter converter = openUtf7();
-  return converter ? encodeWith(converter.get(), AData) : TQmBytes();
+  return platform::EncodeCharSet(u"UTF-7", AData, platform::Unmappable::Fail);
 }
 
 bool TQmHeaderCoderUTF::CanHandle(std::u16string_view ACharSet) const {
@@ -221,18 +146,16 @@ bool TQmHeaderCoderUTF::CanHandle(std::u16string_view ACharSet) const {
 
 std::u16string TQmHeaderCoderCodePage::Decode(std::u16string_view ACharSet,
                                               const TQmBytes& AData) const {
-  const Converter converter = openConverter(ACharSet);
-  return converter ? decodeWith(converter.get(), AData) : std::u16string();
+  return platform::DecodeCharSet(ACharSet, AData, platform::Unmappable::Substitute);
 }
 
 TQmBytes TQmHeaderCoderCodePage::Encode(std::u16string_view ACharSet,
                                         std::u16string_view AData) const {
-  const Converter converter = openConverter(ACharSet);
-  return converter ? encodeWith(converter.get(), AData) : TQmBytes();
+  return platform::EncodeCharSet(ACharSet, AData, platform::Unmappable::Substitute);
 }
 
 bool TQmHeaderCoderCodePage::CanHandle(std::u16string_view ACharSet) const {
-  return openConverter(ACharSet) != nullptr;
+  return platform::HasCharSet(ACharSet);
 }
 
 void TQmHeaderCoderList::AddHeaderCoder(TQmHeaderCoderClass ACoder) {

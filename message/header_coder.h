@@ -9,9 +9,10 @@
 //   TQmHeaderCoder2022JP    ISO-2022-JP: JIS X 0208 pairs become their two Shift_JIS byte
 //                           values, one character each (not the Japanese characters)
 //   TQmHeaderCoderUTF       UTF-7 and UTF-8; invalid input gives the empty text
-//   TQmHeaderCoderCodePage  every other charset ICU has a converter for, by ICU's own alias
-//                           table (Shift_JIS, EUC-JP, Big5, EUC-KR, GBK, ...); bytes ICU cannot
-//                           map come out as its substitution character
+//   TQmHeaderCoderCodePage  every other charset the system has a conversion for
+//                           (platform/code_page.h: ICU's alias table on Linux, a table of code
+//                           pages on Windows; Shift_JIS, EUC-JP, Big5, EUC-KR, GBK, ...); bytes
+//                           it cannot map come out as its substitution character
 #pragma once
 
 #include <string>

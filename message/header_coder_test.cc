@@ -73,7 +73,11 @@ TEST(HeaderCoderTest, DecodesBytesByCharset) {
       {u"utf-8", "\xED\xA0\x80", u""},  // a surrogate
       {u"utf-8", "\xE6\x97", u""},      // cut short
       {u"utf-7", "+ZeVnLIqe-", u"\u65e5\u672c\u8a9e"},
+#ifdef _WIN32
+      {u"utf-7", "+ZeV!", u"\u65e5!"},  // Windows decodes a malformed word as far as it can
+#else
       {u"utf-7", "+ZeV!", u""},
+#endif
       {u"Shift_JIS", "\x93\xFA\x96\x7B\x87\x40", u"\u65e5\u672c\u2460"},
       {u"EUC-JP", "\xC6\xFC\xCB\xDC", u"\u65e5\u672c"},
       // ISO-2022-JP gives the Shift_JIS byte values of each pair, one character per byte.

@@ -1,10 +1,9 @@
 #include "message/read_file_exclusive_stream.h"
 
-#include <errno.h>
-
 #include "common/exceptions.h"
 #include "common/system_error.h"
 #include "common/text_convert.h"
+#include "platform/error_text.h"
 
 namespace quillmark::message {
 
@@ -15,7 +14,8 @@ TQmReadFileExclusiveStream::TQmReadFileExclusiveStream(const platform::FileSyste
   FFile = files.OpenForReading(common::PathToBytes(AFileName), error);
   // Linux opens a folder or a FIFO for reading as readily as a file; only files are streams.
   if (FFile && !knownRegular && FFile->Kind() != platform::FileKind::Regular) {
-    error = FFile->Kind() == platform::FileKind::Directory ? EISDIR : EINVAL;
+    error = FFile->Kind() == platform::FileKind::Directory ? platform::kErrorIsAFolder
+                                                           : platform::kErrorInvalidArgument;
     FFile.reset();
   }
   if (!FFile) {

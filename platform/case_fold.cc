@@ -6,7 +6,7 @@
 namespace quillmark::platform {
 namespace detail {
 
-bool sameTextIgnoringCaseIcu(std::u16string_view a, std::u16string_view b) {
+bool sameTextIgnoringCaseBySystem(std::u16string_view a, std::u16string_view b) {
   UErrorCode status = U_ZERO_ERROR;
   // Full case folding with the default (not the Turkic) mappings.
   const int32_t order =

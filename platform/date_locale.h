@@ -52,12 +52,22 @@ class DateLocale {
   virtual std::optional<LocaleDateReading> DateFromText(std::u16string_view text) const = 0;
 };
 
-// The locale named by the first non-empty of LC_ALL, LC_TIME and LANG, as an ICU locale id
-// ("ja_JP.UTF-8" gives "ja_JP"; "C", "POSIX" and nothing give "en_US_POSIX").
+// A locale made of its facts: the short date pattern (letters y, M and d for the fields, other
+// letters for fields that are left out, quotes around literal texts), the decimal separator and
+// the AM/PM markers. Empty facts, and a pattern without year, month and day, stand for the POSIX
+// locale's (M/d/y, ".", "AM", "PM").
+std::unique_ptr<DateLocale> MakePatternDateLocale(std::u16string_view shortDatePattern,
+                                                  std::u16string decimalSeparator,
+                                                  std::u16string am, std::u16string pm);
+
+// The user's locale name: on Linux the first non-empty of LC_ALL, LC_TIME and LANG as an ICU
+// locale id ("ja_JP.UTF-8" gives "ja_JP"; "C", "POSIX" and nothing give "en_US_POSIX"); on
+// Windows the user's default locale ("ja-JP").
 std::string UserLocaleId();
 
-// Locale facts from ICU's data for the given locale id ("ja_JP", "de_DE", ...).
-std::unique_ptr<DateLocale> MakeIcuDateLocale(const std::string& localeId);
+// The facts of a named locale ("ja_JP", "de_DE", ...): ICU's data on Linux, the system's locale
+// data on Windows (where "ja_JP" and "ja-JP" name the same locale).
+std::unique_ptr<DateLocale> MakeDateLocale(const std::string& localeId);
 
 // The user's locale, created on first use and read-only afterwards.
 const DateLocale& UserDateLocale();

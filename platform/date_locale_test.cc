@@ -4,20 +4,11 @@
 
 #include <cstdlib>
 #include <optional>
-#include <ostream>
 #include <string>
 
+#include "tests/support/locale_reading_printer.h"
+
 namespace quillmark::platform {
-
-void PrintTo(const LocaleDateReading& reading, std::ostream* out) {
-  if (reading.Kind == LocaleDateReading::Form::DayCount) {
-    *out << "days " << reading.Days;
-  } else {
-    *out << "date " << reading.Year << "-" << reading.Month << "-" << reading.Day << " "
-         << reading.Hour << ":" << reading.Minute << ":" << reading.Second;
-  }
-}
-
 namespace {
 
 using Reading = LocaleDateReading;
@@ -28,7 +19,7 @@ struct Case {
 };
 
 void expectReadings(const char* localeId, std::initializer_list<Case> cases) {
-  const std::unique_ptr<DateLocale> locale = MakeIcuDateLocale(localeId);
+  const std::unique_ptr<DateLocale> locale = MakeDateLocale(localeId);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(localeId) + " " + std::to_string(&c - cases.begin()));
     EXPECT_EQ(locale->DateFromText(c.text), c.expected);
@@ -37,7 +28,7 @@ void expectReadings(const char* localeId, std::initializer_list<Case> cases) {
 
 // Only the shapes are the locale's business: a date that does not exist (2011/02/29, month 13,
 // 24:00) is still read as written, and a number as large as it is.
-TEST(IcuDateLocaleTest, JapaneseYearMonthDay) {
+TEST(DateLocaleTest, JapaneseYearMonthDay) {
   expectReadings("ja_JP", {
                               {u"2011/01/12 10:00:00", Reading::calendarDate(2011, 1, 12, 10)},
                               {u"  2011/1/12   10:00  ", Reading::calendarDate(2011, 1, 12, 10)},
@@ -60,7 +51,7 @@ TEST(IcuDateLocaleTest, JapaneseYearMonthDay) {
                           });
 }
 
-TEST(IcuDateLocaleTest, AmericanMonthDayYear) {
+TEST(DateLocaleTest, AmericanMonthDayYear) {
   expectReadings("en_US", {
                               {u"1/12/2011", Reading::calendarDate(2011, 1, 12)},
                               {u"01/12/2011 10:00 AM", Reading::calendarDate(2011, 1, 12, 10)},
@@ -83,7 +74,7 @@ TEST(IcuDateLocaleTest, AmericanMonthDayYear) {
                           });
 }
 
-TEST(IcuDateLocaleTest, GermanDayMonthYearWithCommaDecimals) {
+TEST(DateLocaleTest, GermanDayMonthYearWithCommaDecimals) {
   expectReadings("de_DE", {
                               {u"12.01.2011", Reading::calendarDate(2011, 1, 12)},
                               {u"12.1.11 10:00", Reading::calendarDate(2011, 1, 12, 10)},
@@ -93,7 +84,7 @@ TEST(IcuDateLocaleTest, GermanDayMonthYearWithCommaDecimals) {
                           });
 }
 
-TEST(IcuDateLocaleTest, BritishDayMonthYear) {
+TEST(DateLocaleTest, BritishDayMonthYear) {
   expectReadings("en_GB", {
                               {u"12/01/2011", Reading::calendarDate(2011, 1, 12)},
                               {u"12/01/2011 10:00:00 pm", Reading::calendarDate(2011, 1, 12, 22)},
@@ -101,7 +92,7 @@ TEST(IcuDateLocaleTest, BritishDayMonthYear) {
                           });
 }
 
-TEST(IcuDateLocaleTest, KoreanKeepsTheLiteralAfterTheDay) {
+TEST(DateLocaleTest, KoreanKeepsTheLiteralAfterTheDay) {
   expectReadings("ko_KR", {
                               {u"11. 1. 12.", Reading::calendarDate(2011, 1, 12)},
                               {u"2011.1.12. 10:00", Reading::calendarDate(2011, 1, 12, 10)},

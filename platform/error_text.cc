@@ -1,5 +1,6 @@
 #include "platform/error_text.h"
 
+#include <errno.h>
 #include <string.h>
 
 namespace quillmark::platform {
@@ -10,5 +11,11 @@ std::string SystemErrorMessage(int code) {
   const char* text = strerror_r(code, buffer, sizeof buffer);
   return text ? std::string(text) : std::string("Unknown error ") + std::to_string(code);
 }
+
+bool IsNotFoundError(int code) { return code == ENOENT; }
+bool IsAlreadyExistsError(int code) { return code == EEXIST; }
+
+const int kErrorInvalidArgument = EINVAL;
+const int kErrorIsAFolder = EISDIR;
 
 }  // namespace quillmark::platform

@@ -1,13 +1,16 @@
 // The file services the batch run and message loading need, behind an interface so that tests
 // can put a file system that refuses or changes under the code. Paths are the operating
-// system's bytes; failures are errno codes, turned into texts by the caller.
+// system's bytes (on Windows the UTF-8 of the UTF-16 name, see platform/win_text.h); failures
+// are the system's error codes (errno on Linux, GetLastError on Windows), turned into texts by
+// the caller.
 //
-// Sharing. Linux has no share modes, so "others may read but not write while we read" and
-// "nobody else while we write" are honoured through record locks (fcntl F_SETLK): a reader
-// takes a shared lock, a writer an exclusive one, both without waiting.
-// Programs that lock the same way are kept out, and a file another program holds locked for
-// writing cannot be opened (EAGAIN). Programs that take no locks cannot be seen. A file system
-// without lock support is used without locks.
+// Sharing. "Others may read but not write while we read" and "nobody else while we write" are
+// Windows' share modes, which file_system_win.cc asks for as they are. Linux has none, so
+// file_system.cc honours them through record locks (fcntl F_SETLK): a reader takes a shared
+// lock, a writer an exclusive one, both without waiting. Programs that lock the same way are
+// kept out, and a file another program holds locked for writing cannot be opened (EAGAIN).
+// Programs that take no locks cannot be seen. A file system without lock support is used
+// without locks.
 #pragma once
 
 #include <cerrno>
@@ -28,7 +31,7 @@ enum class FileKind {
 
 struct FileStatus {
   FileKind Kind = FileKind::Missing;
-  int Error = 0;  // errno when Missing or Unreadable
+  int Error = 0;  // the error code when Missing or Unreadable
   uint64_t Device = 0;
   uint64_t Inode = 0;
 };
@@ -48,7 +51,7 @@ struct DirectoryEntry {
 };
 
 struct DirectoryListing {
-  int Error = 0;        // errno when the folder cannot be listed; then Entries is empty
+  int Error = 0;        // the error code when the folder cannot be listed; then Entries is empty
   uint64_t Device = 0;  // of the folder itself, links resolved
   uint64_t Inode = 0;
   std::vector<DirectoryEntry> Entries;  // in the file system's order, without "." and ".."
@@ -68,13 +71,13 @@ class ReadableFile {
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
-  // The last-write time to the nanosecond (as fine as the file system keeps it). 0 or errno.
+  // The last-write time to the nanosecond (as fine as the file system keeps it). 0 or the error code.
   virtual int GetLastWriteTime(FileTime& time) const = 0;
-  // Sets the last-write time only (the access time is left alone). 0 or errno.
+  // Sets the last-write time only (the access time is left alone). 0 or the error code.
   virtual int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) = 0;
-  // Writes all bytes (at the end when opened for appending). 0 or errno.
+  // Writes all bytes (at the end when opened for appending). 0 or the error code.
   virtual int Write(const void* data, size_t count) = 0;
-  // Closes the file; 0 or errno. The destructor closes it too, ignoring errors.
+  // Closes the file; 0 or the error code. The destructor closes it too, ignoring errors.
   virtual int Close() = 0;
 };
 
@@ -93,9 +96,9 @@ class FileSystem {
   // every write goes to the end.
   virtual std::unique_ptr<WritableFile> OpenExistingForWriting(const std::string& path, bool append,
                                                                int& error) const = 0;
-  // A new file for appending, exclusive lock; fails with EEXIST when the name exists.
+  // A new file for appending, exclusive lock; fails (IsAlreadyExistsError) when the name exists.
   virtual std::unique_ptr<WritableFile> CreateNew(const std::string& path, int& error) const = 0;
-  // The process's current folder; 0 or errno.
+  // The process's current folder; 0 or the error code.
   virtual int CurrentDirectory(std::string& path) const = 0;
 
   // The folder and every missing folder above it, readable by the owner only; an existing folder

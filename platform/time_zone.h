@@ -39,7 +39,8 @@ class TimeZone {
   }
 };
 
-// The process's zone, from the TZ variable or the system's /etc/localtime.
+// The process's zone: on Linux from the TZ variable or the system's /etc/localtime, on Windows
+// from GetTimeZoneInformation.
 const TimeZone& SystemTimeZone();
 
 // Always answers the same information; for tests and benchmarks.

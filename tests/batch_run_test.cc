@@ -69,7 +69,7 @@ class BatchRunTest : public ::testing::Test {
   TempTree tree;
   RecordingFrontEnd frontEnd;
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
-  std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("en_US");
+  std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
 };
 
 TEST_F(BatchRunTest, StampsTheSendingTimeAndLeavesAccessTimeAndContentAlone) {
@@ -400,7 +400,7 @@ TEST(BatchCancelTest, StopsAtEachCheckPointWithoutReport) {
       TempTree::SetTimes(tree.Path(f), kUntouched, kUntouched);
   };
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
-  const auto locale = platform::MakeIcuDateLocale("en_US");
+  const auto locale = platform::MakeDateLocale("en_US");
   auto runWith = [&](TempTree& tree, RecordingFrontEnd& frontEnd) {
     std::deque<std::u16string> targets = {
         TextFromUtf8(tree.Path("bad.eml")), TextFromUtf8(tree.Path("named.eml")),
@@ -445,7 +445,7 @@ TEST(BatchCancelTest, CancelWhileTheLastFileIsStampedStillReports) {
   TempTree tree;
   tree.Write("bad.eml", message("garbage"));
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
-  const auto locale = platform::MakeIcuDateLocale("en_US");
+  const auto locale = platform::MakeDateLocale("en_US");
   bool cancel = false;
   struct Late : RecordingFrontEnd {
     bool* Flag;

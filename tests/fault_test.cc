@@ -113,7 +113,7 @@ class FaultTest : public ::testing::Test {
   }
 
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
-  std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("en_US");
+  std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -124,7 +124,7 @@ class JournalRunTest : public ::testing::Test {
   TempTree tree;
   const platform::FileSystem& files = platform::SystemFileSystem();
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
-  std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("en_US");
+  std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
   platform::FixedClock clock{{1714558830, 0}};
   platform::FixedClock laterClock{{1714558900, 0}};
   batch::JournalSettings journal;

@@ -1,0 +1,33 @@
+#include "cli/program.h"
+
+#include <exception>
+
+#include "cli/console_text.h"
+#include "cli/run_console.h"
+#include "common/exceptions.h"
+
+namespace quillmark::cli {
+
+int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+               platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
+               const platform::Services& services) {
+  try {
+    const int status = RunConsole(arguments, out, err, terminal, cancelFlag, services);
+    // Standard output that could not be written (a full disk, a closed descriptor) ends the
+    // program with a word on standard error rather than silently. The system's reason is gone
+    // by now: the write that failed may lie far back in the run.
+    out.flush();
+    if (!out) {
+      err << kProgramName << ": write error on standard output\n";
+      return kExitUnexpected;
+    }
+    return status;
+  } catch (const std::exception& e) {
+    const bool toTerminal = terminal.IsTerminal(platform::ConsoleStream::Error);
+    err << kProgramName << ": "
+        << ConsoleText(common::ExceptionText(e), toTerminal, LineBreaks::Keep) << '\n';
+    return kExitUnexpected;
+  }
+}
+
+}  // namespace quillmark::cli

@@ -1,0 +1,21 @@
+// What both program entries do once they have the arguments and the streams: run the console
+// program and make sure that an output that could not be written does not go unnoticed.
+#pragma once
+
+#include <atomic>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "platform/terminal.h"
+
+namespace quillmark::cli {
+
+// arguments without the program's name, as UTF-8 (path bytes on Linux; on Windows the UTF-8 of
+// the UTF-16 arguments). Returns the exit status.
+int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+               platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
+               const platform::Services& services);
+
+}  // namespace quillmark::cli
