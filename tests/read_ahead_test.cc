@@ -259,7 +259,7 @@ class ReadAheadTest : public ::testing::Test {
   MixedTree tree;
   TempTree logFolder;
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
-  std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("en_US");
+  std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
 };
 
 template <class T>
@@ -415,7 +415,7 @@ long peakGrowthOfRun(const std::string& folder, const batch::ReadAhead& ahead) {
     settings.Ahead = ahead;
     std::deque<std::u16string> targets = {TextFromUtf8(folder)};
     const platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
-    const std::unique_ptr<platform::DateLocale> locale = platform::MakeIcuDateLocale("en_US");
+    const std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
     batch::RunBatch(targets, settings, frontEnd,
                     {platform::SystemFileSystem(), zone, *locale});
     ::getrusage(RUSAGE_SELF, &after);
