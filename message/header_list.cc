@@ -165,7 +165,6 @@ void TQmHeaderList::SkipEntry(int& VIndex) const {
 
 void TQmHeaderList::Extract(std::u16string_view AName, LineList* ADest) const {
   if (!ADest) return;
-  UpdateBracket bracket(*ADest);
   int index = 0;
   while (index < Count()) {
     if (common::SameTextIgnoringCase(nameOf(FLines.At(static_cast<size_t>(index))), AName))
@@ -295,7 +294,6 @@ void TQmHeaderList::InsertFolded(std::u16string_view AText, int index) {
 }
 
 void TQmHeaderList::AddStdValues(const LineList& ASrc) {
-  UpdateBracket bracket(*this);
   const int count = ASrc.Count();
   for (int i = 0; i < count; ++i) {
     std::u16string line = ASrc.Strings(i);
@@ -306,7 +304,6 @@ void TQmHeaderList::AddStdValues(const LineList& ASrc) {
 }
 
 void TQmHeaderList::ConvertToStdValues(LineList& ADest) const {
-  UpdateBracket bracket(ADest);
   int index = 0;
   while (index < Count()) {
     std::u16string line = NameAt(index);
@@ -322,7 +319,6 @@ void TQmHeaderList::AddStrings(const LineList& Strings) {
     AddStdValues(Strings);
     return;
   }
-  UpdateBracket bracket(*this);
   const int count = headers->Count();
   for (int i = 0; i < count; ++i) Add(std::u16string(headers->Line(i)));
 }

@@ -75,7 +75,6 @@ class TQmIOHandler {
                              const TEncoding* AByteEncoding = nullptr);
 
   bool InputBufferIsEmpty() const { return FInputBuffer.Size() == 0; }
-  TQmBuffer& InputBuffer() { return FInputBuffer; }
 
   int32_t RecvBufferSize() const { return FRecvBufferSize; }
   void SetRecvBufferSize(int32_t value) { FRecvBufferSize = value; }
@@ -89,8 +88,6 @@ class TQmIOHandler {
   void SetDefStringEncoding(const TEncoding* value) { FDefStringEncoding = value; }
   bool Opened() const { return FOpened; }
   bool ClosedGracefully() const { return FClosedGracefully; }
-  bool ReadLnWasSplit() const { return FReadLnSplit; }
-  bool ReadLnTimedOut() const { return FReadLnTimedOut; }
 
  protected:
   // Moves one chunk from the source into the input buffer: the count, 0 at the end of the

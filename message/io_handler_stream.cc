@@ -80,7 +80,6 @@ void TQmIOHandlerStream::Close() {
 
 void TQmIOHandlerStream::Open() {
   TQmIOHandler::Open();
-  if (FOnGetStreams) FOnGetStreams(*this, FReceiveStream, FSendStream);
   computeStreamType();
 }
 

@@ -11,8 +11,6 @@
 // clears FreeStreams before Open, and the stream stays with whoever passed it in.
 #pragma once
 
-#include <functional>
-
 #include "message/io_handler.h"
 #include "message/stream.h"
 
@@ -22,9 +20,6 @@ enum TQmIOHandlerStreamType { stRead = 0, stWrite = 1, stReadWrite = 2 };
 
 class TQmIOHandlerStream : public TQmIOHandler {
  public:
-  using TQmOnGetStreamsEvent = std::function<void(
-      TQmIOHandlerStream& ASender, TQmStream*& VReceiveStream, TQmStream*& VSendStream)>;
-
   // No streams: stReadWrite.
   TQmIOHandlerStream();
   TQmIOHandlerStream(TQmStream* AReceiveStream, TQmStream* ASendStream);
@@ -48,13 +43,11 @@ class TQmIOHandlerStream : public TQmIOHandler {
   TQmStream* ReceiveStream() const { return FReceiveStream; }
   TQmStream* SendStream() const { return FSendStream; }
   TQmIOHandlerStreamType StreamType() const { return FStreamType; }
-  void SetOnGetStreams(TQmOnGetStreamsEvent handler) { FOnGetStreams = std::move(handler); }
 
  protected:
   void computeStreamType();
 
   bool FFreeStreams = true;
-  TQmOnGetStreamsEvent FOnGetStreams;
   TQmStream* FReceiveStream = nullptr;
   TQmStream* FSendStream = nullptr;
   TQmIOHandlerStreamType FStreamType = stReadWrite;
@@ -67,9 +60,6 @@ class TQmIOHandlerStreamMsg final : public TQmIOHandlerStream {
   // True until the end-of-message line has been supplied, whether or not bytes remain.
   bool Readable(int32_t AMSec) override;
   int64_t ReadSourceChunk(uint8_t* ABuffer, size_t ALength) override;
-
-  bool TerminatorWasRead() const { return FTerminatorWasRead; }
-  uint8_t LastByteRecv() const { return FLastByteRecv; }
 
  protected:
   // Every end-of-message text holds ".\r\n", so any terminator inside that is bound to come.

@@ -5,14 +5,12 @@
 namespace quillmark::message {
 
 void LineList::AddStrings(const LineList& Strings) {
-  UpdateBracket bracket(*this);
   const int count = Strings.Count();
   for (int i = 0; i < count; ++i) Add(Strings.Strings(i));
 }
 
 void LineList::AssignTo(LineList& Dest) const {
   if (&Dest == this) return;
-  UpdateBracket bracket(Dest);
   Dest.Clear();
   Dest.AddStrings(*this);
 }

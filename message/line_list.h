@@ -2,9 +2,6 @@
 // occur any number of times; the base of the header list. TQmStringList is the plain one (a
 // message's body and newsgroup lines, the boundary stack's two lists), its lines packed in one
 // buffer so that a long list of short lines costs little more than its text.
-//
-// BeginUpdate/EndUpdate bracket a batch of changes (the copying operations hold it while they
-// add many lines). Nothing in the system listens to changes, so the bracket only counts.
 #pragma once
 
 #include <string>
@@ -34,31 +31,10 @@ class LineList {
   // Makes Dest a copy of this list.
   virtual void AssignTo(LineList& Dest) const;
 
-  void BeginUpdate() { ++FUpdateCount; }
-  void EndUpdate() {
-    if (FUpdateCount > 0) --FUpdateCount;
-  }
-  int UpdateCount() const { return FUpdateCount; }
-
  protected:
   LineList() = default;
   LineList(const LineList&) = default;
   LineList& operator=(const LineList&) = default;
-
- private:
-  int FUpdateCount = 0;
-};
-
-// Holds BeginUpdate until the end of the scope, also when the scope is left by an exception.
-class UpdateBracket {
- public:
-  explicit UpdateBracket(LineList& list) : FList(list) { FList.BeginUpdate(); }
-  UpdateBracket(const UpdateBracket&) = delete;
-  UpdateBracket& operator=(const UpdateBracket&) = delete;
-  ~UpdateBracket() { FList.EndUpdate(); }
-
- private:
-  LineList& FList;
 };
 
 class TQmStringList final : public LineList {

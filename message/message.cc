@@ -8,7 +8,6 @@
 namespace quillmark::message {
 
 TQmMessage::TQmMessage(const platform::Services& services) : FServices(services) {
-  FBody.emplace();
   FRecipients.emplace();
   FBccList.emplace();
   FCcList.emplace();
@@ -18,17 +17,10 @@ TQmMessage::TQmMessage(const platform::Services& services) : FServices(services)
   FFromList.emplace();
   FReplyTo.emplace();
   FSender.emplace();
-  FExtraHeaders.emplace(QuoteRFC822);
   FReceiptRecipient.emplace();
-  FNoDecode = false;
   FMIMEBoundary.emplace();
-  FLastGeneratedHeaders.emplace(QuoteRFC822);
   Clear();
   SetEncoding(meDefault);
-}
-
-void TQmMessage::InitializeISO(char16_t& VHeaderEncoding, std::u16string& VCharSet) {
-  if (FOnInitializeISO) FOnInitializeISO(VHeaderEncoding, VCharSet);
 }
 
 void TQmMessage::Clear() {
@@ -36,10 +28,7 @@ void TQmMessage::Clear() {
   ClearBody();
 }
 
-void TQmMessage::ClearBody() {
-  FMessageParts->Clear();
-  FBody->Clear();
-}
+void TQmMessage::ClearBody() { FMessageParts->Clear(); }
 
 void TQmMessage::ClearHeader() {
   FCcList->Clear();
@@ -60,16 +49,9 @@ void TQmMessage::ClearHeader() {
   FContentDisposition.clear();
   FSender->SetText(u"");
   FHeaders->Clear();
-  FExtraHeaders->Clear();
   FMIMEBoundary->Clear();
-  FFlags = 0;
   SetMsgId(u"");
-  FUID.clear();
-  FLastGeneratedHeaders->Clear();
   FEncoding = meDefault;
-  FConvertPreamble = true;
-  FSavingToFile = false;
-  FIsMsgSinglePartMime = false;
 }
 
 void TQmMessage::SetMsgId(std::u16string_view value) { FMsgId = EnsureMessageIdBrackets(value); }

@@ -19,7 +19,6 @@
 // EQmFailedToRetreiveTimeZoneInfo when a parsable Date meets an unreadable local time zone.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +35,6 @@
 namespace quillmark::message {
 
 enum TQmMessageEncoding { meDefault = 0, meMIME = 1, mePlainText = 2 };
-enum TQmMessageFlags { mfAnswered = 0, mfFlagged, mfDeleted, mfDraft, mfSeen, mfRecent };
-using TQmMessageFlagsSet = unsigned;  // bit (1 << flag) per TQmMessageFlags member
 
 // The body parts of a message. This system never fills them; they carry the attachment
 // encoding name that the message's encoding selects ("MIME" or "UUE").
@@ -52,21 +49,14 @@ class TQmMessageParts {
   std::u16string FAttachmentEncoding;
 };
 
-class TQmMessage;
-using TQmInitializeIsoEvent =
-    std::function<void(char16_t& VHeaderEncoding, std::u16string& VCharSet)>;
-using TQmCreateAttachmentEvent = std::function<void(const TQmMessage& AMsg)>;
-
 class TQmMessage {
  public:
   // The file system, zone and locale the services refer to must outlive the message.
-  explicit TQmMessage(const platform::Services& services = platform::SystemServices());
+  explicit TQmMessage(const platform::Services& services);
   TQmMessage(const TQmMessage&) = delete;
   TQmMessage& operator=(const TQmMessage&) = delete;
   virtual ~TQmMessage() = default;
 
-  // The hook for character-set initialisation: asks OnInitializeISO when one is set.
-  virtual void InitializeISO(char16_t& VHeaderEncoding, std::u16string& VCharSet);
   // ClearHeader, then ClearBody.
   virtual void Clear();
   void ClearHeader();
@@ -80,9 +70,6 @@ class TQmMessage {
 
   TQmHeaderList& Headers() { return *FHeaders; }
   const TQmHeaderList& Headers() const { return *FHeaders; }
-  TQmHeaderList& ExtraHeaders() { return *FExtraHeaders; }
-  TQmHeaderList& LastGeneratedHeaders() { return *FLastGeneratedHeaders; }
-  TQmStringList& Body() { return *FBody; }
   TQmMessageParts& MessageParts() { return *FMessageParts; }
 
   const std::u16string& ContentType() const { return FContentType; }
@@ -109,59 +96,38 @@ class TQmMessage {
   TQmMessageEncoding Encoding() const { return FEncoding; }
   // Also selects the attachment encoding of the parts: "MIME" or "UUE".
   void SetEncoding(TQmMessageEncoding value);
-  TQmMessageFlagsSet Flags() const { return FFlags; }
-  const std::u16string& InReplyTo() const { return FInReplyTo; }
-  const std::u16string& UID() const { return FUID; }
-  bool NoDecode() const { return FNoDecode; }
-  bool ConvertPreamble() const { return FConvertPreamble; }
-  void SetOnInitializeISO(TQmInitializeIsoEvent handler) { FOnInitializeISO = std::move(handler); }
 
   const platform::Services& Services() const { return FServices; }
 
  private:
   const platform::Services FServices;
 
-  // The fields, in their declaration order. The owned sub-objects are created in the
-  // constructor in their own order (see there), hence std::optional.
-  std::u16string FAttachmentTempDirectory;
+  // The fields the header block fills, in their declaration order; what a writer of messages
+  // would keep besides (extra headers, flags, attachment events, ...) this reader leaves out.
+  // The owned sub-objects are created in the constructor in their own order (see there), hence
+  // std::optional.
   std::optional<TQmEMailAddressList> FBccList;
-  std::optional<TQmStringList> FBody;
   std::u16string FCharSet;
   std::optional<TQmEMailAddressList> FCcList;
   std::u16string FContentType;
   std::u16string FContentTransferEncoding;
   std::u16string FContentDisposition;
   common::TDateTime FDate = 0;
-  bool FIsEncoded = false;
-  std::optional<TQmHeaderList> FExtraHeaders;
   TQmMessageEncoding FEncoding = meDefault;
-  TQmMessageFlagsSet FFlags = 0;
   std::optional<TQmEMailAddressList> FFromList;
   std::optional<TQmHeaderList> FHeaders;
   std::optional<TQmMessageParts> FMessageParts;
   std::optional<TQmMIMEBoundary> FMIMEBoundary;
   std::u16string FMsgId;
   std::optional<TQmStringList> FNewsGroups;
-  bool FNoEncode = false;
-  bool FNoDecode = false;
-  TQmInitializeIsoEvent FOnInitializeISO;
   std::u16string FOrganization;
   TQmMessagePriority FPriority = mpNormal;
   std::u16string FSubject;
   std::optional<TQmEMailAddressItem> FReceiptRecipient;
   std::optional<TQmEMailAddressList> FRecipients;
   std::u16string FReferences;
-  std::u16string FInReplyTo;
   std::optional<TQmEMailAddressList> FReplyTo;
   std::optional<TQmEMailAddressItem> FSender;
-  std::u16string FUID;
-  std::u16string FXProgram;
-  TQmCreateAttachmentEvent FOnCreateAttachment;
-  std::optional<TQmHeaderList> FLastGeneratedHeaders;
-  bool FConvertPreamble = true;
-  bool FSavingToFile = false;
-  bool FIsMsgSinglePartMime = false;
-  bool FExceptionOnBlockedAttachments = false;
 };
 
 }  // namespace quillmark::message

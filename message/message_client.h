@@ -49,13 +49,9 @@ class TQmMessageClient {
   TQmIOHandler* IOHandler() const { return FIOHandler; }
   // Attaches a line source the caller keeps (null detaches).
   void SetIOHandler(TQmIOHandler* AHandler) { FIOHandler = AHandler; }
-  int MsgLineLength() const { return FMsgLineLength; }
-  const std::u16string& MsgLineFold() const { return FMsgLineFold; }
 
  private:
   TQmIOHandler* FIOHandler = nullptr;
-  int FMsgLineLength = 79;              // used only when writing
-  std::u16string FMsgLineFold = u"\t";  // used only when writing
 };
 
 // Throws EQmException "Reading a message body is not supported." unless AHeaderOnly.
