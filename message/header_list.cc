@@ -1,7 +1,6 @@
 #include "message/header_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "common/text.h"
@@ -21,7 +20,7 @@ void checkIndex(int index, int count) {
 }  // namespace
 
 TQmHeaderList::TQmHeaderList(TQmHeaderQuotingType AQuoteType) : FQuoteType(AQuoteType) {
-  static_assert(sizeof(Lines::Record) <= LineCostBytes / 2, "a line's record within its cost");
+  static_assert(2 * sizeof(Lines::Record) <= LineCostBytes, "a line's record within its cost");
 }
 
 TQmHeaderList::LineFacts TQmHeaderList::factsOf(std::u16string_view line) const {
@@ -72,38 +71,42 @@ void TQmHeaderList::SetNameValueSeparator(std::u16string_view value) {
 }
 
 uint64_t TQmHeaderList::nameKey(std::u16string_view name) {
-  const char16_t* p = name.data();
-  const size_t n = name.size();
-  // Four characters at a time: a name is plain ASCII when no character has a bit above 0x7F.
-  uint64_t any = 0;
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint64_t four;
-    std::memcpy(&four, p + i, sizeof four);
-    any |= four;
-  }
-  for (; i < n; ++i) any |= p[i];
-  if ((any & 0xFF80FF80FF80FF80) != 0) return kNonAsciiName;
-  // The first four characters with their letter-case bit (0x20) set, so that "D" and "d" give
-  // one key (and "@" and "`" too), and the length, folded into the top byte that ASCII
-  // characters leave free: names of different lengths may share a key, which only costs a
-  // comparison.
+  // The first four characters and the length of the name as case folding spells it, where that
+  // spelling is plain ASCII: each ASCII character with its letter-case bit (0x20) set, so that
+  // "D" and "d" give one key (and "@" and "`" too), and "ß" as "ss". The length goes into the top
+  // byte, which ASCII characters leave free.
   uint64_t first = 0;
-  if (n >= 4)
-    std::memcpy(&first, p, sizeof first);
-  else
-    for (i = 0; i < n; ++i) first |= uint64_t{p[i]} << (16 * i);
-  return (first | 0x0020002000200020) ^ (static_cast<uint64_t>(n & 0xFF) << 56);
+  size_t length = 0;
+  const auto add = [&](char16_t c) {
+    if (length < 4) first |= uint64_t{static_cast<char16_t>(c | 0x20)} << (16 * length);
+    ++length;
+  };
+  for (const char16_t c : name) {
+    if (c < 0x80) {
+      add(c);
+    } else if (c == u'\u00DF') {
+      add(u's');
+      add(u's');
+    } else if (c <= 0xFF) {
+      // Every other Latin-1 letter folds to a letter that is not ASCII, and the rest stay as
+      // they are: such a name equals no name whose folding is ASCII.
+      return kNoAsciiFolding;
+    } else {
+      return kAnyName;  // beyond Latin-1 anything may happen: the Kelvin sign folds to "k"
+    }
+  }
+  return first ^ (static_cast<uint64_t>(length & 0xFF) << 56);
 }
 
 int TQmHeaderList::IndexOfName(std::u16string_view AName) const {
-  // A line whose key differs from the name's cannot hold that name, unless one of the two is
-  // not plain ASCII; every other line is compared in full.
+  // When the name looked up folds to plain ASCII, a line can hold it only when its key is the
+  // same or tells nothing; every line that may hold it is compared in full. Any other name is
+  // compared with every line.
   const uint64_t key = nameKey(AName);
-  const bool anyKey = key == kNonAsciiName;
+  const bool filter = key != kAnyName && key != kNoAsciiFolding;
   for (size_t i = 0; i < FLines.Count(); ++i) {
     const Lines::Record& record = FLines.At(i);
-    if (!anyKey && record.Info.NameKey != key && record.Info.NameKey != kNonAsciiName) continue;
+    if (filter && record.Info.NameKey != key && record.Info.NameKey != kAnyName) continue;
     if (common::SameTextIgnoringCase(nameOf(record), AName)) return static_cast<int>(i);
   }
   return -1;
@@ -126,7 +129,14 @@ std::u16string_view TQmHeaderList::readEntryValue(int& VIndex, std::u16string& A
   const std::u16string_view rest = start < line.size() ? line.substr(start) : std::u16string_view();
   if (!FUnfoldLines || VIndex >= Count() || !isContinuationAt(VIndex))
     return common::TrimView(rest);
+  // The joined value is never longer than the lines and one blank each: room for that at once,
+  // so that a value folded over megabytes is not copied again and again as it grows.
+  size_t room = rest.size();
+  for (int i = VIndex; i < Count() && isContinuationAt(i); ++i)
+    room += 1 + FLines.At(static_cast<size_t>(i)).Length;
   std::u16string& value = AScratch;
+  value.clear();
+  value.reserve(room);
   value = common::TrimView(rest);  // trimmed at the right too: the next step would do it
   while (VIndex < Count() && isContinuationAt(VIndex)) {
     common::TrimInPlace(value);

@@ -10,8 +10,9 @@
 // Storage: the lines are kept in a PackedLines store, one record per line with the facts worked
 // out when the line is stored: where its name ends, whether it is a continuation line, and a
 // key of its name. The twenty or so look-ups made per message skip the lines whose key rules a
-// match out; a key is only a hint, and equality is always decided by comparing the two whole
-// names. Every change of a line or of the separator works its facts out afresh.
+// match out (also among thousands of lines with names that are not ASCII); a key is only a hint,
+// and equality is always decided by comparing the two whole names. Every change of a line or of
+// the separator works its facts out afresh.
 #pragma once
 
 #include <cstddef>
@@ -88,10 +89,10 @@ class TQmHeaderList final : public LineList {
   void SetFoldLength(int value) { FFoldLinesLength = value; }
   TQmHeaderQuotingType QuoteType() const { return FQuoteType; }
 
-  // The memory a stored line costs besides its characters (two bytes each): its record and a
-  // share of the store's spare room as it grows. Fixed, so that limits built on it do not move
+  // The memory a stored line costs besides its characters (two bytes each): its record, twice
+  // over for the store's spare room as it grows. Fixed, so that limits built on it do not move
   // with the record's layout.
-  static constexpr size_t LineCostBytes = 64;
+  static constexpr size_t LineCostBytes = 48;
 
  private:
   struct LineFacts {
@@ -102,12 +103,14 @@ class TQmHeaderList final : public LineList {
   };
   using Lines = PackedLines<LineFacts>;
 
-  // Two plain ASCII names equal ignoring case have one key, made of their first four characters
-  // and their length; different names mostly have different keys. Every name that is not plain
-  // ASCII has the key kNonAsciiName, which no ASCII name has (such a name may still equal an
-  // ASCII one: the Kelvin sign folds to "k").
+  // Two names that case folding turns into the same plain ASCII text have one key, made of the
+  // first four characters and the length of that text; different names mostly have different
+  // keys. A name whose folding cannot be plain ASCII (it holds a Latin-1 letter other than "ß")
+  // has the key kNoAsciiFolding; a name with characters beyond Latin-1, whose folding is not
+  // worked out here, has kAnyName. No folding to ASCII gives either.
   static uint64_t nameKey(std::u16string_view name);
-  static constexpr uint64_t kNonAsciiName = ~uint64_t{0};
+  static constexpr uint64_t kAnyName = ~uint64_t{0};
+  static constexpr uint64_t kNoAsciiFolding = ~uint64_t{1};
 
   // ReadEntryValue into a view (see ValueView).
   std::u16string_view readEntryValue(int& VIndex, std::u16string& AScratch) const;

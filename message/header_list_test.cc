@@ -59,6 +59,9 @@ TEST(HeaderListTest, ValueOfFindsUnfoldsAndTrims) {
       {{u"Date: plain"}, u"D\u00e1te", u""},  // accents are not ignored
       {{u"\u00c4\u00d6: x", u"\u00e4\u00f6: y"}, u"\u00e4\u00f6", u"x"},
       {{u"Stra\u00dfe: x"}, u"STRASSE", u"x"},  // full case folding
+      {{u"STRASSE: x"}, u"stra\u00dfe", u"x"},
+      {{u"Stra\u00dfe\u00e9: a", u"STRASSE\u00c9: b"}, u"strasse\u00c9", u"a"},
+      {{u"\u00e9: a", u"Strasse: b", u"Stra\u00dfe: c"}, u"STRA\u00dfE", u"b"},
       {{u"Date\u00e1: x"}, u"Date", u""},
       {{}, u"Date", u""},
       {{longLine}, u"Date", u""},
