@@ -103,6 +103,10 @@ std::u16string DecodeEncodedWords(std::u16string_view value, const TQmHeaderCode
   bool afterDecoded = false;  // a decoded word ends at copied
   size_t pos = 0;             // where the search for the next word starts
   size_t tokenEnd = 0;        // end of the token the search is in, once known
+  // The coder of the last charset asked for: the list's answer depends on the name alone, and
+  // asking may open a converter of the system's.
+  std::optional<std::u16string_view> lastCharset;
+  TQmHeaderCoderClass lastCoder = nullptr;
   for (;;) {
     // A word is found from the first "=?" of a token; the tokens before this one hold none.
     const size_t wordStart = find(value, u"=?", pos);
@@ -129,9 +133,12 @@ std::u16string DecodeEncodedWords(std::u16string_view value, const TQmHeaderCode
     const std::u16string_view payload = word.substr(encodingEnd + 1, payloadEnd - encodingEnd - 1);
 
     const std::optional<TQmBytes> bytes = payloadBytes(encoding, payload);
-    const TQmHeaderCoderClass coder = bytes ? coders.ByCharSet(charset) : nullptr;
+    if (bytes && charset != lastCharset) {  // a run of words in one charset asks once
+      lastCharset = charset;
+      lastCoder = coders.ByCharSet(charset);
+    }
+    const TQmHeaderCoderClass coder = bytes ? lastCoder : nullptr;
     if (!coder) continue;  // left as it is
-    if (result.capacity() == 0) result.reserve(n);
     // Blanks (and nothing else) between two decoded words disappear.
     const std::u16string_view gap = value.substr(copied, wordStart - copied);
     VWork.Examined += gap.size();

@@ -33,13 +33,20 @@ void TQmMessage::ProcessHeaders() {
   FContentTransferEncoding = value(u"Content-Transfer-Encoding");
   FContentDisposition = value(u"Content-Disposition");
   FSubject = DecodeEncodedWords(value(u"Subject"));
-  // 5-10.
-  FFromList->SetEMailAddresses(DecodeEncodedWords(value(u"From")));
+  // 5-10. A list without "=?" holds no encoded word: it is read without a decoded copy.
+  auto setDecoded = [&value](TQmEMailAddressList& list, std::u16string_view name) {
+    const std::u16string_view raw = value(name);
+    if (raw.find(u"=?") == std::u16string_view::npos)
+      list.SetEMailAddresses(raw);
+    else
+      list.SetEMailAddresses(DecodeEncodedWords(raw));
+  };
+  setDecoded(*FFromList, u"From");
   SetMsgId(value(u"Message-Id"));
   SplitCommaList(*FNewsGroups, value(u"Newsgroups"));
-  FRecipients->SetEMailAddresses(DecodeEncodedWords(value(u"To")));
-  FCcList->SetEMailAddresses(DecodeEncodedWords(value(u"Cc")));
-  FBccList->SetEMailAddresses(DecodeEncodedWords(value(u"Bcc")));
+  setDecoded(*FRecipients, u"To");
+  setDecoded(*FCcList, u"Cc");
+  setDecoded(*FBccList, u"Bcc");
   // 11-14; the receipt and reply addresses are not decoded.
   FOrganization = value(u"Organization");
   FReceiptRecipient->SetText(value(u"Disposition-Notification-To"));
