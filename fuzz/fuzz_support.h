@@ -76,12 +76,17 @@ class ReferenceHeaders {
     const size_t from = std::max<size_t>(p + FMark.size(), 1);  // 1-based
     std::u16string value = common::TrimLeft(from <= line.size() ? line.substr(from - 1) : u"");
     if (FUnfold) {
+      // The value trimmed, one blank, the line trimmed: trimmed in place, so that a value folded
+      // over many lines costs its length, not its length times the lines.
       while (index < Count() && isContinuation(FLines[static_cast<size_t>(index)])) {
-        value = common::Trim(value) + u" " + common::Trim(FLines[static_cast<size_t>(index)]);
+        common::TrimInPlace(value);
+        value += u' ';
+        value += common::TrimView(FLines[static_cast<size_t>(index)]);
         ++index;
       }
     }
-    return common::Trim(value);
+    common::TrimInPlace(value);
+    return value;
   }
 
   std::u16string ValueOf(std::u16string_view name) const {

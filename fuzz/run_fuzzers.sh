@@ -12,14 +12,22 @@ seconds=${2:?seconds per target}
 shift 2
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(mail_date load_message header_list encoded_words take_parameter
-                                     email_addresses)
+                                     email_addresses header_blocks hostile_blocks)
 status=0
 for target in "${targets[@]}"; do
   work=fuzz/corpus-work/$target
   mkdir -p "$work"
-  options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix=fuzz/ -print_final_stats=1)
-  # Lines over 16384 bytes and the padded first line need room.
-  [ "$target" = load_message ] && options+=(-max_len=20000)
+  options=(-rss_limit_mb=2048 -artifact_prefix=fuzz/ -print_final_stats=1 -dict=fuzz/headers.dict)
+  # Room for names past 256 characters and lines past 16384 bytes (two bytes a character where a
+  # target reads UTF-16); the block builders need only short programs. The hostile blocks are
+  # megabytes built from a few bytes: every path is linear, so each input is done well within two
+  # seconds, and a timeout means a path that is not.
+  case $target in
+    load_message) options+=(-timeout=10 -max_len=70000) ;;
+    header_blocks) options+=(-timeout=10 -max_len=4096) ;;
+    hostile_blocks) options+=(-timeout=2 -max_len=256) ;;
+    *) options+=(-timeout=10 -max_len=40000) ;;
+  esac
   if [ "$seconds" -gt 0 ]; then
     options+=(-max_total_time="$seconds")
   else

@@ -83,6 +83,51 @@ ADDRESSES = [
 ]
 
 
+
+def literal(data):
+    """A header_blocks instruction that appends data as it is (cut in pieces of 32 bytes)."""
+    out = b""
+    for i in range(0, len(data), 32):
+        piece = data[i:i + 32]
+        out += bytes([0xC0 | (len(piece) - 1)]) + piece
+    return out
+
+
+def repeat(times):
+    """A header_blocks instruction that appends the last thing appended times more times."""
+    if times % 64 == 0 and times <= 256 * 64:
+        return bytes([0xF0, times // 64 - 1])
+    assert 1 <= times <= 4096
+    return bytes([0xE0 | ((times - 1) >> 8), (times - 1) & 0xFF])
+
+
+DATE_LINE = b"Date: Wed, 12 Jan 2011 10:00:00 +0900\r\n"
+HEADER_BLOCKS = [
+    # A name 256 characters longer than "Date", then the Date.
+    bytes([0]) + literal(b"Date") + literal(b"x") + repeat(256) + literal(b": long\r\n" + DATE_LINE),
+    bytes([1]) + literal(DATE_LINE) + literal(b"Date") + literal(b"\0") + repeat(256) + literal(b": x\r\n"),
+    # A line of 16385 bytes with its CR, one past the limit, and one of 16384.
+    bytes([0]) + literal(DATE_LINE + b"X: ") + literal(b"y") + repeat(16320) + repeat(60) + literal(b"\r\n"),
+    bytes([0]) + literal(DATE_LINE + b"X: ") + literal(b"y") + repeat(16320) + repeat(59) + literal(b"\r\n"),
+    # Pieces by number: names, separators and words in turn.
+    bytes([2]) + bytes(range(0, 120)),
+    bytes([3]) + bytes([0, 24, 46, 47, 48, 49, 50, 51, 28, 3, 24, 65, 64, 72, 63, 78, 62, 28]),
+]
+
+# hostile_blocks: (name, piece, count, fold) per header, numbered as in hostile_blocks_fuzz.cc.
+HOSTILE_BLOCKS = [
+    [0, 0, 200, 2],      # Subject: 51,456 decodable words, lines of 16000
+    [1, 1, 100, 1],      # From: encoded display names in an address list
+    [0, 2, 255, 2],      # Subject: "=????=" in long tokens
+    [0, 3, 255, 1],      # Subject: words no coder takes
+    [2, 9, 255, 2],      # To: 65,536 semicolons
+    [6, 10, 255, 2],     # Newsgroups: 65,536 commas
+    [2, 11, 255, 0],     # To: short items on short lines
+    [7, 20, 100, 2],     # Content-Type: 25,856 parameters
+    [8, 25, 255, 2],     # Date: a Date of 65,536 letters
+    [13, 23, 255, 3],    # X-Long: blanks, one piece per line
+]
+
 def main():
     for i, text in enumerate(DATES):
         write("mail_date", bytes([i % 4]) + utf16(text))
@@ -100,6 +145,11 @@ def main():
     write("load_message", bytes([12]) + b"x\r\nDate: Wed, 12 Jan 2011 10:00:00 +0900\r\n")
     for path in sorted(ROOT.glob("examples/**/*.[eE][mM][lL]")):
         write("load_message", bytes([0]) + path.read_bytes())
+    # A name 256 characters longer than "Date" (padded with letters or NULs), next to the Date.
+    for pad in (b"x", b"\0"):
+        long_name = b"Date" + pad * 256
+        write("load_message", bytes([0]) + long_name + b": long\r\nDate: Wed, 12 Jan 2011 10:00:00 +0900\r\n\r\n")
+        write("header_list", bytes([16 | 1, 0]) + long_name + b": long\nDate: short")
     for i, text in enumerate(HEADER_LISTS):
         write("header_list", bytes([(i * 3) % 32, i % 16]) + utf16(text))
         write("header_list", bytes([16 | (i % 16), 0]) + text.encode("latin-1", "replace"))
@@ -111,6 +161,10 @@ def main():
     for i, text in enumerate(PARAMETERS):
         write("take_parameter", bytes([i % 6]) + utf16(text))
     write("take_parameter", bytes([0x80 | 7]) + utf16("charset; CHARSET=1; charset=2"))
+    for program in HEADER_BLOCKS:
+        write("header_blocks", program)
+    for shape in HOSTILE_BLOCKS:
+        write("hostile_blocks", bytes([0]) + bytes(shape))
     for text in ADDRESSES:
         write("email_addresses", bytes([0]) + utf16(text))
     for _ in range(6):
