@@ -4,17 +4,28 @@
 // system, time zone and locale. The body is 1 KB or 1 MB: only the chunk holding the header
 // block is read, so both should load equally fast. LoadFromStream shows the same work without
 // the system calls, OpenReadClose the system calls without the work: a bare open, one read of
-// the 32 KB chunk and close of the same file, the least a load can cost.
+// the 32 KB chunk and close of the same file, the least a load can cost. BM_HostileHeaders (at the
+// end) shows the worst header blocks taking time and memory in proportion to their size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <new>
 #include <string>
+#include <string_view>
 
+#include "common/exceptions.h"
 #include "common/text_convert.h"
+#include "maildate/mail_date.h"
 #include "message/message.h"
 #include "platform/services.h"
 
@@ -112,8 +123,7 @@ void BM_LoadFromFile(benchmark::State& state) {
 BENCHMARK(BM_LoadFromFile)->Arg(1 << 10)->Arg(1 << 20);
 
 void BM_OpenReadClose(benchmark::State& state) {
-  const std::string name =
-      common::TextToUtf8(fileWithBody(static_cast<size_t>(state.range(0))));
+  const std::string name = common::TextToUtf8(fileWithBody(static_cast<size_t>(state.range(0))));
   static char buffer[32768];
   for (auto _ : state) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -141,4 +151,134 @@ void BM_LoadFromStream(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFromStream);
 
+// ---------------------------------------------------------------------------------------------
+// Hostile header blocks: the shapes that once took quadratic time or memory, at 1, 4 and 16 MB
+// (decimal) of header block, each value folded over lines of 16,000 characters. One iteration is
+// what stamping does with a file's header block: the load (lines, interpretation), ValueOf("Date")
+// and ConvertMailDate. Time per MB shows in bytes_per_second; peak_per_block_byte is the most heap
+// the iteration held at once, over the block's bytes; left_bytes what it had not given back at its
+// end. All three should stay flat across the sizes.
+
+// The heap in use and its peak while counting is on, through the replaceable operator new.
+std::atomic<bool> gCounting{false};
+std::atomic<int64_t> gHeapInUse{0};
+std::atomic<int64_t> gHeapPeak{0};
+
+void countAllocation(void* p) {
+  if (!p || !gCounting.load(std::memory_order_relaxed)) return;
+  const auto size = static_cast<int64_t>(malloc_usable_size(p));
+  const int64_t now = gHeapInUse.fetch_add(size, std::memory_order_relaxed) + size;
+  int64_t peak = gHeapPeak.load(std::memory_order_relaxed);
+  while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+void countRelease(void* p) {
+  if (p && gCounting.load(std::memory_order_relaxed))
+    gHeapInUse.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+
+struct HostileCase {
+  const char* Name;
+  std::string_view Header;
+  std::string_view Piece;
+};
+
+constexpr HostileCase kHostileCases[] = {
+    {"subject_q", "Subject", "=?iso-8859-1?q?a?= "},
+    {"from_b", "From", "=?utf-8?B?YQ==?= <a@b>,"},
+    {"subject_undecodable", "Subject", "=?\?\?\?="},
+    {"subject_big5", "Subject", "=?big5?q?a?= "},
+    {"to_semicolons", "To", ";"},
+    {"to_short_items", "To", "a,"},
+    {"newsgroups_short", "Newsgroups", "a,"},
+    {"content_type_params", "Content-Type", "; a=b"},
+    {"date_huge", "Date", "x"},
+    {"names_not_ascii", "", "\xe9: x\r\n"},
+};
+
+// A header block of about megabytes * 1,000,000 bytes: the case's header with its piece repeated
+// and folded at 16,000 characters (or, without a header, the piece as whole lines), a Date line
+// unless the case is the Date, and the end of the block.
+std::string hostileBlock(const HostileCase& c, size_t megabytes) {
+  const size_t size = megabytes * 1000000;
+  std::string block;
+  block.reserve(size + 1000);
+  if (c.Header != "Date") block += "Date: Wed, 12 Jan 2011 10:00:00 +0900\r\n";
+  if (c.Header.empty()) {
+    while (block.size() < size) block += c.Piece;
+  } else {
+    block += c.Header;
+    block += ": ";
+    size_t lineLength = c.Header.size() + 2;
+    while (block.size() < size) {
+      if (lineLength + c.Piece.size() > 16000) {
+        block += "\r\n ";
+        lineLength = 1;
+      }
+      block += c.Piece;
+      lineLength += c.Piece.size();
+    }
+    block += "\r\n";
+  }
+  block += "\r\nbody\r\n";
+  return block;
+}
+
+void BM_HostileHeaders(benchmark::State& state) {
+  const HostileCase& c = kHostileCases[state.range(0)];
+  state.SetLabel(c.Name);
+  const std::string block = hostileBlock(c, static_cast<size_t>(state.range(1)));
+  const platform::Services services = platform::SystemServices();
+  message::TQmMemoryStream stream(block);  // a file reads a chunk at a time: not counted
+  int64_t peak = 0;
+  int64_t left = 0;
+  for (auto _ : state) {
+    stream.SetPosition(0);
+    const int64_t before = gHeapInUse.load();
+    gHeapPeak.store(before);
+    gCounting.store(true);
+    try {
+      message::TQmMessage msg(services);
+      msg.LoadFromStream(stream, true);
+      const std::u16string date = msg.Headers().ValueOf(u"Date");
+      benchmark::DoNotOptimize(maildate::ConvertMailDate(date, services.Zone, services.Locale));
+    } catch (const common::EConvertError&) {  // a Date that is no date
+    } catch (const common::EQmException& e) {
+      // More short lines than the loader's bound lets in: the load stops there.
+      state.SetLabel(std::string(c.Name) + " (" + e.what() + ")");
+    }
+    gCounting.store(false);
+    peak = std::max(peak, gHeapPeak.load() - before);
+    left = std::max(left, gHeapInUse.load() - before);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(block.size()));
+  state.counters["peak_per_block_byte"] = static_cast<double>(peak) / block.size();
+  state.counters["left_bytes"] = static_cast<double>(left);
+}
+BENCHMARK(BM_HostileHeaders)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kHostileCases) - 1, 1), {1, 4, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 }  // namespace
+
+// The heap through malloc, so that countAllocation can ask for a block's size. GCC takes the
+// free in operator delete for a mismatch with operator new; both are these.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  countAllocation(p);
+  return p;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept {
+  countRelease(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+#pragma GCC diagnostic pop
