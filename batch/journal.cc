@@ -257,14 +257,14 @@ JournalWriter::JournalWriter(const JournalSettings& settings,
   FCurrentFolderError = files.CurrentDirectory(FCurrentFolder);
   std::string head(kFormatLine);
   head += "\nprogram " + settings.Program + "\nstarted " + FileTimeText(started) + "\n";
-  for (const std::u16string& target : targets) {
-    const std::string bytes = common::PathToBytes(target);
-    head +=
-        "target " +
-        EscapeJournalPath(isAbsolute(bytes) || FCurrentFolderError != 0 ? bytes : absolute(bytes)) +
-        "\n";
-  }
-  if (!undoes.empty()) head += "undoes " + EscapeJournalPath(undoes) + "\n";
+  // What the run was given, made absolute where the current folder is known (it only names the
+  // run, so an unknown current folder does not stop it).
+  const auto given = [this](const std::string& path) {
+    return EscapeJournalPath(isAbsolute(path) || FCurrentFolderError != 0 ? path : absolute(path));
+  };
+  for (const std::u16string& target : targets)
+    head += "target " + given(common::PathToBytes(target)) + "\n";
+  if (!undoes.empty()) head += "undoes " + given(undoes) + "\n";
   try {
     write(head);
   } catch (...) {

@@ -321,9 +321,12 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
   // journal is made before the first file is touched.
   frontEnd.SetStatusText(u"ファイルの日付を変更します。");
   frontEnd.SetProgressMax(static_cast<int>(fileList.size()));
+  frontEnd.FilesListed(static_cast<int>(fileList.size()));
   std::unique_ptr<JournalWriter> journal;
-  if (journaled && !fileList.empty())
+  if (journaled && !fileList.empty()) {
     journal = std::make_unique<JournalWriter>(*settings.Journal, given, "", services.Files);
+    frontEnd.JournalStarted(journal->Path());
+  }
   JournalCounts counts;
   counts.Files = static_cast<int>(fileList.size());
   if (!run.stampFiles(fileList, journal.get(), errors, counts)) {

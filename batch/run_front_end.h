@@ -48,6 +48,14 @@ class RunFrontEnd {
     (void)path;
     (void)why;
   }
+
+  // The file list is complete and stamping begins; count files are on it. Not a hand-over: the
+  // console front end counts with it for its summary.
+  virtual void FilesListed(int count) { (void)count; }
+
+  // The run keeps its undo journal in this file (the file system's bytes), made before the first
+  // file is changed. Not a hand-over: the console front end names the journal in its summary.
+  virtual void JournalStarted(const std::string& path) { (void)path; }
 };
 
 }  // namespace quillmark::batch

@@ -56,18 +56,28 @@ class CliSignalTest : public ::testing::Test {
   TempTree tree;
 };
 
-TEST_F(CliSignalTest, TermStopsAtTheNextCheckWithoutReport) {
+TEST_F(CliSignalTest, TermStopsAtTheNextCheckAndListsTheFailuresSoFar) {
   ChildProcess child(command({tree.Path("m")}));
   child.WaitUntilErrPipeIsFull();  // running, the handlers in place, and stuck writing
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(), 130);
   EXPECT_NE(child.Err.find("quillmark-cli: キャンセルされました。\n"), std::string::npos);
-  EXPECT_EQ(child.Err.find("エラーが発生したファイルがあります。"), std::string::npos);
-  // Stopped early: far fewer warnings than files.
-  size_t warnings = 0;
+  // Stopped early: far fewer failures than files, each warned of and then listed once more.
+  size_t details = 0;
   for (size_t at = 0; (at = child.Err.find("[エラーの詳細]", at)) != std::string::npos; ++at)
-    ++warnings;
-  EXPECT_LT(warnings, 1500u);
+    ++details;
+  const size_t report = child.Err.find("エラーが発生したファイルがあります。");
+  ASSERT_NE(report, std::string::npos);
+  size_t listed = 0;
+  for (size_t at = report; (at = child.Err.find("[エラーの詳細]", at)) != std::string::npos; ++at)
+    ++listed;
+  EXPECT_LT(details, 3000u);
+  EXPECT_EQ(listed * 2, details);
+  // How far it got: as many failed as were listed, of 1,500.
+  EXPECT_NE(child.Err.find("interrupted after " + std::to_string(listed) +
+                           " of 1,500 files: 0 stamped, " + std::to_string(listed) + " failed\n"),
+            std::string::npos)
+      << child.Err.substr(child.Err.size() > 300 ? child.Err.size() - 300 : 0);
 }
 
 TEST_F(CliSignalTest, SecondInterruptEndsAtOnce) {
@@ -108,7 +118,8 @@ TEST(CliTerminalTest, ProgressLineNeverWrapsOnANarrowTerminal) {
   TempTree tree;
   for (int i = 0; i < 300; ++i)
     tree.Write("m/f" + std::to_string(i) + ".eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n");
-  PtyProcess child({QUILLMARK_CLI_PROGRAM, tree.Path("m")}, {"TERM=xterm"}, 36);
+  PtyProcess child({QUILLMARK_CLI_PROGRAM, tree.Path("m")},
+                   {"TERM=xterm", "XDG_STATE_HOME=" + tree.Path("state")}, 36);
   EXPECT_EQ(child.Wait(), 0);
   int drawn = 0;
   for (size_t end = 0; (end = child.Screen.find("\x1b[K", end)) != std::string::npos; end += 3) {
@@ -118,8 +129,13 @@ TEST(CliTerminalTest, ProgressLineNeverWrapsOnANarrowTerminal) {
     EXPECT_LE(testing::WideTextColumns(line), 35) << line;
     drawn += line.empty() ? 0 : 1;
   }
-  EXPECT_GE(drawn, 2);                                    // at least both phases' status lines
-  EXPECT_EQ(child.Screen.find('\n'), std::string::npos);  // nothing but the progress line
+  EXPECT_GE(drawn, 2);  // at least both phases' status lines
+  // Nothing but the progress line, and the summary after it.
+  const size_t summary = child.Screen.rfind("\x1b[K") + 3;
+  EXPECT_EQ(child.Screen.find('\n'), child.Screen.size() - 1);
+  EXPECT_EQ(child.Screen.find("300 files: 300 stamped, 0 failed; undo with: quillmark-cli --undo"),
+            summary)
+      << child.Screen;
 }
 
 }  // namespace

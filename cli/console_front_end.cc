@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iomanip>
 
+#include "batch/error_report.h"
 #include "cli/console_text.h"
 #include "cli/run_console.h"
 #include "common/system_error.h"
@@ -74,6 +75,7 @@ bool ConsoleFrontEnd::CancellationRequested() {
 }
 
 void ConsoleFrontEnd::FileStamped(const std::u16string& fileName, common::TDateTime localTime) {
+  ++FStampedCount;
   if (!FSettings.PrintStamped) return;
   FProgress.Clear();
   const batch::ShownTime shown = batch::ShowMoment(batch::StampedMoment(localTime, FZone), FZone);
@@ -83,7 +85,7 @@ void ConsoleFrontEnd::FileStamped(const std::u16string& fileName, common::TDateT
 }
 
 void ConsoleFrontEnd::FileFailed(const std::u16string& fileName, const std::u16string& detail) {
-  ++FFailedCount;
+  FFailures.push_back({fileName, detail});
   if (!FSettings.DryRun) return;
   FProgress.Clear();
   // The detail's parts are joined by line breaks; here they share one line.
@@ -117,6 +119,10 @@ void ConsoleFrontEnd::PathSkipped(const std::u16string& path, const batch::Skipp
   FErr << kProgramName << ": cannot " << verb << " '" << errText(path, LineBreaks::Escape)
        << "': " << errText(reason, LineBreaks::Escape) << '\n'
        << std::flush;
+}
+
+void ConsoleFrontEnd::ShowFailuresSoFar() {
+  if (!FFailures.empty()) ShowReport(batch::BuildReport(FFailures));
 }
 
 void ConsoleFrontEnd::Finish() {

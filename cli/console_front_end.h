@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/error_entry.h"
 #include "batch/run_front_end.h"
 #include "batch/stamped_moment.h"
 #include "cli/console_text.h"
@@ -43,12 +44,23 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   void FileStamped(const std::u16string& fileName, common::TDateTime localTime) override;
   void FileFailed(const std::u16string& fileName, const std::u16string& detail) override;
   void PathSkipped(const std::u16string& path, const batch::SkippedPath& why) override;
+  void FilesListed(int count) override { FListedCount = count; }
+  void JournalStarted(const std::string& path) override { FJournalPath = path; }
 
   // Takes the progress line away; call before anything else is written at the end.
   void Finish();
 
-  int FailedCount() const { return FFailedCount; }
+  // The failures met so far as the run's report shows them; for a run that was interrupted,
+  // which makes none itself.
+  void ShowFailuresSoFar();
+
+  int StampedCount() const { return FStampedCount; }
+  int FailedCount() const { return static_cast<int>(FFailures.size()); }
   int SkippedCount() const { return FSkippedCount; }
+  // The number of files on the run's list; -1 before the list was complete.
+  int ListedCount() const { return FListedCount; }
+  // The run's undo journal; empty when it keeps none (yet).
+  const std::string& JournalPath() const { return FJournalPath; }
   // Whether the run was told to stop. A signal that comes after the run's last look at the
   // flag (while the report or the log is written) does not make a finished run a cancelled one.
   bool Cancelled() const { return FCancelled; }
@@ -63,8 +75,11 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   const std::atomic<bool>& FCancelFlag;
   const platform::TimeZone& FZone;
   ProgressLine FProgress;
-  int FFailedCount = 0;
+  batch::ErrorList FFailures;
+  int FStampedCount = 0;
   int FSkippedCount = 0;
+  int FListedCount = -1;
+  std::string FJournalPath;
   bool FCancelled = false;
 };
 

@@ -6,7 +6,10 @@
 
 #include "cli/cancel_signal.h"
 #include "cli/program.h"
+#include "cli/run_console.h"
+#include "platform/clock.h"
 #include "platform/services.h"
+#include "platform/state_folder.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +17,8 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   cli::InstallCancelHandlers();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const batch::JournalSettings journal{platform::StateFolder(), cli::kProgramName,
+                                       &platform::SystemClock()};
   return cli::RunProgram(arguments, std::cout, std::cerr, platform::SystemTerminal(),
-                         cli::CancelFlag(), platform::SystemServices());
+                         cli::CancelFlag(), platform::SystemServices(), journal);
 }

@@ -11,7 +11,10 @@
 
 #include "cli/cancel_signal.h"
 #include "cli/program.h"
+#include "cli/run_console.h"
+#include "platform/clock.h"
 #include "platform/services.h"
+#include "platform/state_folder.h"
 #include "platform/terminal.h"
 #include "platform/win_text.h"
 
@@ -101,6 +104,8 @@ int wmain(int argc, wchar_t** argv) {
   err << std::unitbuf;  // as std::cerr: every write is flushed at once
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(platform::PathBytesFromWide(argv[i]));
+  const batch::JournalSettings journal{platform::StateFolder(), cli::kProgramName,
+                                       &platform::SystemClock()};
   return cli::RunProgram(arguments, out, err, platform::SystemTerminal(), cli::CancelFlag(),
-                         platform::SystemServices());
+                         platform::SystemServices(), journal);
 }

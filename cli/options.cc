@@ -11,22 +11,46 @@
 namespace quillmark::cli {
 namespace {
 
-enum class LongOption { IgnoreErrors, ErrorLog, DryRun, Verbose, Quiet, Help, Version };
+enum class LongOption {
+  IgnoreErrors,
+  ErrorLog,
+  DryRun,
+  Verbose,
+  Quiet,
+  Strict,
+  Fallback,
+  NoJournal,
+  Undo,
+  ListRuns,
+  Help,
+  Version
+};
+
+enum class Value {
+  None,      // --name only
+  Required,  // --name=VALUE or --name VALUE
+  Optional,  // --name or --name=VALUE (the next argument is never taken)
+};
 
 struct LongOptionName {
   std::string_view Name;
   LongOption Option;
-  bool TakesValue;
+  Value TakesValue;
 };
 
 constexpr LongOptionName kLongOptions[] = {
-    {"ignore-errors", LongOption::IgnoreErrors, false},
-    {"error-log", LongOption::ErrorLog, true},
-    {"dry-run", LongOption::DryRun, false},
-    {"verbose", LongOption::Verbose, false},
-    {"quiet", LongOption::Quiet, false},
-    {"help", LongOption::Help, false},
-    {"version", LongOption::Version, false},
+    {"ignore-errors", LongOption::IgnoreErrors, Value::None},
+    {"error-log", LongOption::ErrorLog, Value::Required},
+    {"dry-run", LongOption::DryRun, Value::None},
+    {"verbose", LongOption::Verbose, Value::None},
+    {"quiet", LongOption::Quiet, Value::None},
+    {"strict", LongOption::Strict, Value::None},
+    {"fallback", LongOption::Fallback, Value::Required},
+    {"no-journal", LongOption::NoJournal, Value::None},
+    {"undo", LongOption::Undo, Value::Optional},
+    {"list-runs", LongOption::ListRuns, Value::None},
+    {"help", LongOption::Help, Value::None},
+    {"version", LongOption::Version, Value::None},
 };
 
 // An exact name wins; otherwise a prefix must name exactly one option.
@@ -61,6 +85,18 @@ bool apply(LongOption option, Options& options) {
     case LongOption::Quiet:
       options.Quiet = true;
       return true;
+    case LongOption::Strict:
+      options.Strict = true;
+      return true;
+    case LongOption::NoJournal:
+      options.NoJournal = true;
+      return true;
+    case LongOption::Undo:
+      options.Undo = true;
+      return true;
+    case LongOption::ListRuns:
+      options.ListRuns = true;
+      return true;
     case LongOption::Help:
       options.Help = true;
       return false;
@@ -68,14 +104,56 @@ bool apply(LongOption option, Options& options) {
       options.Version = true;
       return false;
     case LongOption::ErrorLog:
+    case LongOption::Fallback:
       return true;
   }
   return true;
 }
 
-void setErrorLog(std::string_view value, Options& options) {
-  if (value.empty()) throw UsageError("option '--error-log' needs a file name");
-  options.ErrorLogPath = common::TextFromUtf8(value);
+// The value of an option that takes one.
+void applyValue(LongOption option, std::string_view value, Options& options) {
+  switch (option) {
+    case LongOption::ErrorLog:
+      if (value.empty()) throw UsageError("option '--error-log' needs a file name");
+      options.ErrorLogPath = common::TextFromUtf8(value);
+      return;
+    case LongOption::Fallback:
+      if (value != "received")
+        throw UsageError("invalid argument '" + std::string(value) +
+                         "' for '--fallback' (valid: received)");
+      options.FallbackReceived = true;
+      return;
+    case LongOption::Undo:
+      if (value.empty()) throw UsageError("option '--undo' needs a file name");
+      options.Undo = true;
+      options.UndoJournal = common::TextFromUtf8(value);
+      return;
+    default:
+      return;
+  }
+}
+
+// --undo and --list-runs stand alone: no paths, and for --undo none of the options that shape
+// a stamping run.
+void checkCombinations(const Options& options) {
+  if (options.Undo && options.ListRuns)
+    throw UsageError("'--undo' and '--list-runs' cannot be given together");
+  const char* alone = options.Undo ? "--undo" : options.ListRuns ? "--list-runs" : nullptr;
+  if (!alone) {
+    if (options.Paths.empty()) throw UsageError("missing path operand");
+    return;
+  }
+  if (!options.Paths.empty())
+    throw UsageError(std::string("'") + alone + "' takes no path" +
+                     (options.Undo ? " (give a journal as --undo=FILE)" : ""));
+  if (options.Undo) {
+    const char* other = options.DryRun                  ? "--dry-run"
+                        : options.Strict                ? "--strict"
+                        : options.FallbackReceived      ? "--fallback"
+                        : !options.ErrorLogPath.empty() ? "--error-log"
+                                                        : nullptr;
+    if (other) throw UsageError(std::string("'--undo' cannot be given with '") + other + "'");
+  }
 }
 
 }  // namespace
@@ -97,18 +175,16 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       const std::string_view body = argument.substr(2);
       const size_t equals = body.find('=');
       const LongOptionName& option = findLongOption(body.substr(0, equals));
-      if (!option.TakesValue) {
-        if (equals != std::string_view::npos)
-          throw UsageError("option '--" + std::string(option.Name) + "' doesn't allow an argument");
-        if (!apply(option.Option, options)) return options;
-        continue;
-      }
       if (equals != std::string_view::npos) {
-        setErrorLog(body.substr(equals + 1), options);
-      } else {
+        if (option.TakesValue == Value::None)
+          throw UsageError("option '--" + std::string(option.Name) + "' doesn't allow an argument");
+        applyValue(option.Option, body.substr(equals + 1), options);
+      } else if (option.TakesValue == Value::Required) {
         if (i + 1 == arguments.size())
           throw UsageError("option '--" + std::string(option.Name) + "' requires an argument");
-        setErrorLog(arguments[++i], options);
+        applyValue(option.Option, arguments[++i], options);
+      } else if (!apply(option.Option, options)) {
+        return options;
       }
       continue;
     }
@@ -131,13 +207,16 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       }
     }
   }
-  if (options.Paths.empty()) throw UsageError("missing path operand");
+  checkCombinations(options);
   return options;
 }
 
 std::string HelpText(const std::string& programName) {
   return "Usage: " + programName +
          " [OPTION]... [--] PATH...\n"
+         "  or:  " +
+         programName +
+         " --undo[=JOURNAL] | --list-runs\n"
          "Set the last-write time of saved e-mail files (*.eml, any case) to the moment each\n"
          "message was sent, read from its own Date header. Folders are searched with all their\n"
          "subfolders. A path that is neither a folder nor a message file, or a folder that\n"
@@ -150,7 +229,16 @@ std::string HelpText(const std::string& programName) {
          "                          file would get (to 2 seconds), or why it would fail\n"
          "  -v, --verbose         print each stamped file with the time it now carries, as ls\n"
          "                          shows it (local time and its UTC offset on that date)\n"
-         "  -q, --quiet           no progress line and no --verbose output\n"
+         "  -q, --quiet           no progress line, no --verbose output and no summary\n"
+         "      --strict          stamp only files whose Date is an RFC 5322 date-time, with\n"
+         "                          the RFC's zones (EST is -0500); any other Date fails\n"
+         "      --fallback=received  a message without a Date takes the date that ends its\n"
+         "                          topmost Received header, read by the same rules\n"
+         "      --no-journal      keep no undo journal of this run\n"
+         "      --undo            put back the times the last run that changed anything (of\n"
+         "                          either program) had changed; an undo can be undone\n"
+         "      --undo=JOURNAL    put back the times the given journal recorded\n"
+         "      --list-runs       list the kept journals: start, program, counts, paths\n"
          "      --help            display this help and exit\n"
          "      --version         output version information and exit\n"
          "\n"
@@ -161,18 +249,29 @@ std::string HelpText(const std::string& programName) {
          "file but does not try to open it for writing, so a file that cannot be written is\n"
          "only found by a real run.\n"
          "\n"
+         "Without --strict a Date is read as the window program reads it, with its own zone\n"
+         "table: EST, EDT, CST, CDT and WST are Australian there (EST is +1100), JST and\n"
+         "+09:00 count as UTC, two blanks before the time or a zone after PM lose the time or\n"
+         "the zone. Try -n -v first, or --strict.\n"
+         "\n"
+         "Before a file's time is changed, its old and new times are written to an undo\n"
+         "journal in $XDG_STATE_HOME/quillmark (~/.local/state/quillmark); the journals of\n"
+         "the last 20 runs are kept. A journal that cannot be written stops the run before\n"
+         "any file is changed. --undo leaves a file whose time was changed since the run as\n"
+         "it is, and names it. At the end a summary of the run goes to standard error.\n"
+         "\n"
          "Progress is shown on standard error when it is a terminal (and TERM is not dumb).\n"
          "On a terminal, control characters in file names and Date texts are shown escaped\n"
          "(\\x1b); files and pipes get them exactly. Interrupt (Ctrl-C) or SIGTERM stops\n"
          "before the next file; a second Ctrl-C stops at once.\n"
          "\n"
          "Exit status:\n"
-         " 0  every file was stamped,\n"
+         " 0  every file was stamped (put back, for --undo),\n"
          " 1  some file failed (the report goes to standard error), or a named path was\n"
-         "    not stamped,\n"
+         "    not stamped, or --undo left a file alone,\n"
          " 2  the command line cannot be used,\n"
          " 3  the run could not go on (a named folder the search refuses, such as one whose\n"
-         "    path is too long; a log that cannot be written),\n"
+         "    path is too long; a log or an undo journal that cannot be written),\n"
          " 130  the run was interrupted.\n";
 }
 

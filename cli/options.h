@@ -16,7 +16,13 @@ struct Options {
   bool Quiet = false;
   bool Help = false;
   bool Version = false;
-  std::u16string ErrorLogPath;  // empty: no log
+  std::u16string ErrorLogPath;    // empty: no log
+  bool Strict = false;            // --strict: only RFC 5322 date-times
+  bool FallbackReceived = false;  // --fallback=received
+  bool NoJournal = false;
+  bool Undo = false;           // --undo or --undo=FILE
+  std::u16string UndoJournal;  // --undo=FILE; empty: the last run that changed anything
+  bool ListRuns = false;
   std::vector<std::u16string> Paths;
 };
 
@@ -26,7 +32,8 @@ class UsageError : public std::runtime_error {
 };
 
 // arguments: without the program name. Paths are taken as bytes (any name survives). --help
-// and --version end the parsing at once; without them at least one path is required.
+// and --version end the parsing at once; without them at least one path is required, except for
+// --undo and --list-runs, which take none (and --undo none of the options that shape a run).
 Options ParseOptions(const std::vector<std::string>& arguments);
 
 std::string HelpText(const std::string& programName);

@@ -39,6 +39,22 @@ TEST(ParseOptionsTest, ReadsOptionsAndPathsInAnyOrder) {
   }
 }
 
+TEST(ParseOptionsTest, ReadsTheSafetyOptions) {
+  const Options strict = ParseOptions({"--strict", "--fallback=received", "--no-journal", "a"});
+  EXPECT_TRUE(strict.Strict && strict.FallbackReceived && strict.NoJournal);
+  EXPECT_EQ(strict.Paths, std::vector<std::u16string>{u"a"});
+  EXPECT_TRUE(ParseOptions({"--fallback", "received", "a"}).FallbackReceived);
+
+  const Options last = ParseOptions({"--undo", "-i", "--no-journal"});
+  EXPECT_TRUE(last.Undo && last.IgnoreErrors && last.NoJournal);
+  EXPECT_EQ(last.UndoJournal, u"");
+  const Options given = ParseOptions({"--undo=/s/run-1.journal", "-v"});
+  EXPECT_TRUE(given.Undo);
+  EXPECT_EQ(given.UndoJournal, u"/s/run-1.journal");
+  EXPECT_TRUE(ParseOptions({"--list-runs"}).ListRuns);
+  EXPECT_TRUE(ParseOptions({"--li"}).ListRuns);  // a unique prefix
+}
+
 TEST(ParseOptionsTest, HelpAndVersionEndTheParsing) {
   EXPECT_TRUE(ParseOptions({"--help"}).Help);
   EXPECT_TRUE(ParseOptions({"--version", "--bogus"}).Version);
@@ -61,6 +77,17 @@ TEST(ParseOptionsTest, RefusesWhatItCannotUse) {
       {{"a", "--error-log"}, "option '--error-log' requires an argument"},
       {{"--error-log=", "a"}, "option '--error-log' needs a file name"},
       {{"--bogus", "--help"}, "unrecognized option '--bogus'"},
+      {{"--fallback=date", "a"}, "invalid argument 'date' for '--fallback' (valid: received)"},
+      {{"a", "--fallback"}, "option '--fallback' requires an argument"},
+      {{"--strict=yes", "a"}, "option '--strict' doesn't allow an argument"},
+      {{"--undo="}, "option '--undo' needs a file name"},
+      // "--undo FILE" takes FILE as a path, as optional values are only given with "=".
+      {{"--undo", "run.journal"}, "'--undo' takes no path (give a journal as --undo=FILE)"},
+      {{"--list-runs", "a"}, "'--list-runs' takes no path"},
+      {{"--undo", "--list-runs"}, "'--undo' and '--list-runs' cannot be given together"},
+      {{"--undo", "-n"}, "'--undo' cannot be given with '--dry-run'"},
+      {{"--undo", "--strict"}, "'--undo' cannot be given with '--strict'"},
+      {{"--undo", "--error-log=e.log"}, "'--undo' cannot be given with '--error-log'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

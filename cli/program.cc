@@ -10,9 +10,9 @@ namespace quillmark::cli {
 
 int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
-               const platform::Services& services) {
+               const platform::Services& services, const batch::JournalSettings& journal) {
   try {
-    const int status = RunConsole(arguments, out, err, terminal, cancelFlag, services);
+    const int status = RunConsole(arguments, out, err, terminal, cancelFlag, services, journal);
     // Standard output that could not be written (a full disk, a closed descriptor) ends the
     // program with a word on standard error rather than silently. The system's reason is gone
     // by now: the write that failed may lie far back in the run.

@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "batch/journal.h"
 #include "platform/services.h"
 #include "platform/terminal.h"
 
 namespace quillmark::cli {
 
 // arguments without the program's name, as UTF-8 (path bytes on Linux; on Windows the UTF-8 of
-// the UTF-16 arguments). Returns the exit status.
+// the UTF-16 arguments). journal: where runs keep their undo journals, under which program name.
+// Returns the exit status.
 int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
-               const platform::Services& services);
+               const platform::Services& services, const batch::JournalSettings& journal);
 
 }  // namespace quillmark::cli

@@ -6,14 +6,24 @@
 #include "batch/run_batch.h"
 #include "cli/console_front_end.h"
 #include "cli/console_text.h"
+#include "cli/journal_commands.h"
 #include "cli/options.h"
+#include "cli/run_summary.h"
 #include "common/exceptions.h"
+#include "common/text_convert.h"
 
 namespace quillmark::cli {
+namespace {
+
+constexpr std::u16string_view kCancelled = u"キャンセルされました。";
+constexpr std::u16string_view kNoFileChanged =
+    u"no file was changed; give --no-journal to stamp without an undo journal";
+
+}  // namespace
 
 int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
-               const platform::Services& services) {
+               const platform::Services& services, const batch::JournalSettings& journal) {
   const bool errIsTerminal = terminal.IsTerminal(platform::ConsoleStream::Error);
   // A complaint or a failure text may quote an argument or a path.
   const auto complain = [&](std::u16string_view message) {
@@ -36,12 +46,6 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
     return kExitStamped;
   }
 
-  batch::RunSettings settings;
-  settings.IgnoreErrors = options.IgnoreErrors;
-  settings.ErrorLogPath = options.ErrorLogPath;
-  settings.DryRun = options.DryRun;
-  settings.Ahead = batch::kProgramReadAhead;
-
   ConsoleSettings console;
   console.Progress = terminal.CanRedrawLine(platform::ConsoleStream::Error) && !options.Quiet;
   console.PrintStamped = options.DryRun || (options.Verbose && !options.Quiet);
@@ -50,19 +54,72 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   console.ErrIsTerminal = errIsTerminal;
   ConsoleFrontEnd frontEnd(out, err, console, cancelFlag, terminal, services.Zone);
 
+  if (options.ListRuns || options.Undo) {
+    try {
+      if (options.ListRuns) return ListRuns(out, err, console, journal.Folder, services);
+      const int status = UndoFromJournal(options, frontEnd, err, console, journal, services);
+      if (status == kExitCancelled) complain(kCancelled);
+      return status;
+    } catch (const std::exception& e) {
+      frontEnd.Finish();
+      complain(common::ExceptionText(e));
+      return kExitUnexpected;
+    }
+  }
+
+  batch::RunSettings settings;
+  settings.IgnoreErrors = options.IgnoreErrors;
+  settings.ErrorLogPath = options.ErrorLogPath;
+  settings.DryRun = options.DryRun;
+  settings.Strict = options.Strict;
+  settings.FallbackReceived = options.FallbackReceived;
+  settings.Ahead = batch::kProgramReadAhead;
+  if (!options.NoJournal) settings.Journal = journal;
+
+  // The summary: how many files, what became of them, and how to take the run back.
+  const auto summarize = [&](bool stopped) {
+    if (options.Quiet || (stopped && frontEnd.StampedCount() == 0)) return;
+    RunCounts counts;
+    counts.Files = frontEnd.ListedCount();
+    counts.Stamped = frontEnd.StampedCount();
+    counts.Failed = frontEnd.FailedCount();
+    counts.Skipped = frontEnd.SkippedCount();
+    counts.DryRun = options.DryRun;
+    counts.Cancelled = frontEnd.Cancelled();
+    counts.Stopped = stopped;
+    const std::string undo =
+        frontEnd.JournalPath().empty() || frontEnd.StampedCount() == 0
+            ? ""
+            : UndoCommand(frontEnd.JournalPath(), journal.Folder, services.Files);
+    err << ConsoleText(common::TextFromUtf8(RunSummary(counts, undo)), errIsTerminal,
+                       LineBreaks::Escape)
+        << '\n';
+  };
+
   std::deque<std::u16string> targets(options.Paths.begin(), options.Paths.end());
   try {
     batch::RunBatch(targets, settings, frontEnd, services);
   } catch (const std::exception& e) {
+    // The summary first, the reason the run could not go on last. A run that went through its
+    // files (and then could not write its log) was not stopped early.
     frontEnd.Finish();
+    summarize(frontEnd.ListedCount() < 0 ||
+              frontEnd.StampedCount() + frontEnd.FailedCount() < frontEnd.ListedCount());
     complain(common::ExceptionText(e));
+    if (dynamic_cast<const batch::EJournalError*>(&e) && frontEnd.StampedCount() == 0)
+      complain(kNoFileChanged);
     return kExitUnexpected;
   }
   frontEnd.Finish();
   if (frontEnd.Cancelled()) {
-    complain(u"キャンセルされました。");
+    // The run makes no report when it is interrupted; the failures met so far are shown here
+    // (and, as before, no error log is written).
+    frontEnd.ShowFailuresSoFar();
+    summarize(false);
+    complain(kCancelled);
     return kExitCancelled;
   }
+  summarize(false);
   // A path that was named but not stamped is a failure too, though not one of the report's.
   return frontEnd.FailedCount() + frontEnd.SkippedCount() > 0 ? kExitSomeFailed : kExitStamped;
 }

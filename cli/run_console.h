@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/journal.h"
 #include "platform/services.h"
 #include "platform/terminal.h"
 
@@ -23,8 +24,10 @@ enum ExitStatus : int {
 inline constexpr char kProgramName[] = "quillmark-cli";
 
 // terminal: where out and err go (a terminal gets outside text escaped and the progress line).
+// journal: where the undo journals are kept, this program's name and the clock that dates them;
+// a run keeps one unless --no-journal or --dry-run is given.
 int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
-               const platform::Services& services);
+               const platform::Services& services, const batch::JournalSettings& journal);
 
 }  // namespace quillmark::cli

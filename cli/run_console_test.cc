@@ -4,8 +4,12 @@
 
 #include <sstream>
 
+#include "batch/journal.h"
+#include "platform/clock.h"
 #include "platform/time_zone.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/file_times.h"
+#include "tests/support/full_file_system.h"
 #include "tests/support/refusing_file_system.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
@@ -25,7 +29,7 @@ class RunConsoleTest : public ::testing::Test {
   int run(const std::vector<std::string>& arguments) {
     out.str("");
     err.str("");
-    return RunConsole(arguments, out, err, terminal, cancel, services);
+    return RunConsole(arguments, out, err, terminal, cancel, services, journal);
   }
 
   TempTree tree;
@@ -36,14 +40,18 @@ class RunConsoleTest : public ::testing::Test {
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
   std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
   platform::Services services{files, zone, *locale};
+  platform::FixedClock clock{{1714558830, 0}};
+  batch::JournalSettings journal{tree.Path("state/quillmark"), kProgramName, &clock};
 };
 
-TEST_F(RunConsoleTest, StampsQuietlyAndSaysNothingOnSuccess) {
+TEST_F(RunConsoleTest, StampsAndEndsWithTheSummaryUnlessQuiet) {
   const std::string a = tree.Write("m/a.eml", kGood);
   EXPECT_EQ(run({tree.Path("m")}), kExitStamped);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), "1 file: 1 stamped, 0 failed; undo with: quillmark-cli --undo\n");
   EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);  // 2011-03-15 01:20:30 UTC
+  EXPECT_EQ(run({"-q", tree.Path("m")}), kExitStamped);
+  EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(RunConsoleTest, VerbosePrintsEachStampedFileUnlessQuiet) {
@@ -62,8 +70,10 @@ TEST_F(RunConsoleTest, FailuresWarnAsTheyHappenAndEndWithTheReport) {
                               "\n\n[エラーの詳細]\n''は日付または時刻ではありません。\n";
   const std::string reportTail = "エラーが発生したファイルがあります。\n[ファイル名]\n" + bad +
                                  "\n[エラーの詳細]\n''は日付または時刻ではありません。\n\n";
+  const std::string summary = "2 files: 1 stamped, 1 failed; undo with: quillmark-cli --undo\n";
   ASSERT_EQ(err.str().find(warning), 0u) << err.str();
-  EXPECT_EQ(err.str().substr(err.str().size() - reportTail.size()), reportTail);
+  EXPECT_EQ(err.str().substr(err.str().size() - reportTail.size() - summary.size()),
+            reportTail + summary);
   // With -i only the report.
   EXPECT_EQ(run({"-i", good, bad}), kExitSomeFailed);
   EXPECT_EQ(err.str().find("エラーが発生しました。"), std::string::npos);
@@ -121,7 +131,9 @@ TEST_F(RunConsoleTest, CancelledRunStampsNothingFurtherAndReportsNothing) {
   const std::string bad = tree.Write("b.eml", kNoDate);
   cancel = true;
   EXPECT_EQ(run({"-i", tree.Root()}), kExitCancelled);
-  EXPECT_EQ(err.str(), "quillmark-cli: キャンセルされました。\n");
+  EXPECT_EQ(err.str(),
+            "interrupted while searching folders: 0 stamped, 0 failed\n"
+            "quillmark-cli: キャンセルされました。\n");
 }
 
 // The error stream of a run whose interrupt comes while its report is being written, after
@@ -149,9 +161,9 @@ TEST_F(RunConsoleTest, InterruptAfterTheLastFileLeavesAFinishedRun) {
   const std::string log = tree.Path("e.log");
   RaisingOnWrite raising(cancel);
   std::ostream lateErr(&raising);
-  EXPECT_EQ(
-      RunConsole({"-i", "--error-log", log, tree.Root()}, out, lateErr, terminal, cancel, services),
-      kExitSomeFailed);
+  EXPECT_EQ(RunConsole({"-i", "-q", "--error-log", log, tree.Root()}, out, lateErr, terminal,
+                       cancel, services, journal),
+            kExitSomeFailed);
   EXPECT_TRUE(cancel);
   EXPECT_EQ(raising.str().find("キャンセル"), std::string::npos) << raising.str();
   EXPECT_NE(TempTree::ReadAll(log).find(bad), std::string::npos);
@@ -164,12 +176,13 @@ TEST_F(RunConsoleTest, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
   const std::string shown = err.str();
   EXPECT_EQ(shown.rfind("\rフォルダー内のファイルを検索します。", 0), 0u) << shown;
   EXPECT_NE(shown.find("\rファイルの日付を変更します。"), std::string::npos);
-  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");
+  const std::string summary = "1 file: 1 stamped, 0 failed; undo with: quillmark-cli --undo\n";
+  EXPECT_EQ(shown.substr(shown.size() - 4 - summary.size()), "\r\x1b[K" + summary);
   EXPECT_EQ(run({"-q", tree.Root()}), kExitStamped);
   EXPECT_EQ(err.str(), "");
   terminal.Dumb = true;  // a terminal that cannot redraw a line gets no progress
   EXPECT_EQ(run({tree.Root()}), kExitStamped);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), summary);
 }
 
 TEST_F(RunConsoleTest, NamesEachPathItDoesNotStampAndEndsWithStatusOne) {
@@ -183,25 +196,32 @@ TEST_F(RunConsoleTest, NamesEachPathItDoesNotStampAndEndsWithStatusOne) {
   struct Case {
     std::string path;
     std::string line;
+    int files;
   };
   const Case cases[] = {
-      {tree.Path("missing.eml"), "quillmark-cli: cannot stamp '" + tree.Path("missing.eml") +
-                                     "': No such file or directory\n"},
-      {tree.Path("notes.txt"), "quillmark-cli: cannot stamp '" + tree.Path("notes.txt") +
-                                   "': not a message file (*.eml)\n"},
+      {tree.Path("missing.eml"),
+       "quillmark-cli: cannot stamp '" + tree.Path("missing.eml") +
+           "': No such file or directory\n",
+       1},
+      {tree.Path("notes.txt"),
+       "quillmark-cli: cannot stamp '" + tree.Path("notes.txt") + "': not a message file (*.eml)\n",
+       1},
       {tree.Path("pipe.eml"),
-       "quillmark-cli: cannot stamp '" + tree.Path("pipe.eml") + "': not a regular file\n"},
+       "quillmark-cli: cannot stamp '" + tree.Path("pipe.eml") + "': not a regular file\n", 1},
       {tree.Path("locked"),
-       "quillmark-cli: cannot search '" + tree.Path("locked") + "': Permission denied\n"},
+       "quillmark-cli: cannot search '" + tree.Path("locked") + "': Permission denied\n", 1},
       // Met on the walk of a named folder whose other files are stamped.
       {tree.Path("m"),
-       "quillmark-cli: cannot search '" + tree.Path("m/locked") + "': Permission denied\n"},
+       "quillmark-cli: cannot search '" + tree.Path("m/locked") + "': Permission denied\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     TempTree::SetTimes(good, 1000, 1000);
     EXPECT_EQ(run({good, c.path}), kExitSomeFailed);
-    EXPECT_EQ(err.str(), c.line);
+    const std::string n = std::to_string(c.files);
+    EXPECT_EQ(err.str(),
+              c.line + n + (c.files == 1 ? " file: " : " files: ") + n +
+                  " stamped, 0 failed, 1 path skipped; undo with: quillmark-cli --undo\n");
     EXPECT_EQ(TempTree::ModificationTime(good), 1300152030);  // the rest of the run goes on
   }
   EXPECT_EQ(TempTree::ModificationTime(tree.Path("m/z.eml")), 1300152030);
@@ -268,12 +288,133 @@ TEST_F(RunConsoleTest, VerboseShowsTheStampAsTheSystemShowsItAcrossDaylightSavin
   for (const char* option : {"-v", "-n"}) {
     SCOPED_TRACE(option);
     out.str("");
-    EXPECT_EQ(RunConsole({option, july, january}, out, err, terminal, cancel, system),
+    EXPECT_EQ(RunConsole({option, july, january}, out, err, terminal, cancel, system, journal),
               kExitStamped);
     EXPECT_EQ(out.str(), shown);
   }
   EXPECT_EQ(TempTree::ModificationTime(july), 1563192000);
   EXPECT_EQ(TempTree::ModificationTime(january), 1547553600);
+}
+
+// The safety net as a console user meets it: the summary counts, the journal, --undo and
+// --list-runs, the strict reading and the Received fallback.
+TEST_F(RunConsoleTest, SummaryCountsATreeWithKnownOutcomes) {
+  for (int i = 0; i < 3; ++i) tree.Write("m/good" + std::to_string(i) + ".eml", kGood);
+  tree.Write("m/sub/bad1.eml", kNoDate);
+  tree.Write("m/sub/bad2.eml", "Date: not a date at all\r\n\r\n");
+  tree.Write("m/notes.txt", "x");
+  EXPECT_EQ(run({"-i", "-n", tree.Path("m"), tree.Path("missing.eml")}), kExitSomeFailed);
+  EXPECT_EQ(err.str().substr(err.str().rfind('\n', err.str().size() - 2) + 1),
+            "5 files: 3 would be stamped, 2 would fail, 1 path skipped\n");
+  EXPECT_EQ(run({"-i", tree.Path("m"), tree.Path("missing.eml")}), kExitSomeFailed);
+  EXPECT_EQ(err.str().substr(err.str().rfind('\n', err.str().size() - 2) + 1),
+            "5 files: 3 stamped, 2 failed, 1 path skipped; undo with: quillmark-cli --undo\n");
+}
+
+TEST_F(RunConsoleTest, UndoPutsBackWhatTheLastRunChangedAndCanItselfBeUndone) {
+  const std::string a = tree.Write("m/a.eml", kGood), b = tree.Write("m/b.eml", kGood),
+                    c = tree.Write("m/c.eml", kGood);
+  for (const std::string& path : {a, b, c})
+    ASSERT_TRUE(testing::SetModifiedTime(path, {1600000000, 123456789}));
+  ASSERT_EQ(run({tree.Path("m")}), kExitStamped);
+  ASSERT_EQ(TempTree::ModificationTime(a), 1300152030);
+  ASSERT_TRUE(testing::SetModifiedTime(c, {1700000000, 0}));  // touched since the run
+
+  clock = platform::FixedClock({1714558900, 0});
+  EXPECT_EQ(run({"--undo", "-i"}), kExitSomeFailed);
+  EXPECT_EQ(testing::ModifiedTime(a), (platform::FileTime{1600000000, 123456789}));
+  EXPECT_EQ(testing::ModifiedTime(b), (platform::FileTime{1600000000, 123456789}));
+  EXPECT_EQ(testing::ModifiedTime(c), (platform::FileTime{1700000000, 0}));
+  EXPECT_NE(err.str().find("[ファイル名]\n" + c +
+                           "\n[エラーの詳細]\nIts last-write time has "
+                           "changed since the run; it is left as it is.\n"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(err.str().substr(err.str().rfind('\n', err.str().size() - 2) + 1),
+            "3 files: 2 put back, 1 left alone (changed since the run), 0 gone; undo with: "
+            "quillmark-cli --undo\n");
+
+  // The undo was a run with a journal: taking it back stamps a and b again.
+  clock = platform::FixedClock({1714558950, 0});
+  EXPECT_EQ(run({"--undo", "-q"}), kExitStamped);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
+  EXPECT_EQ(TempTree::ModificationTime(b), 1300152030);
+}
+
+TEST_F(RunConsoleTest, UndoOfAGivenJournalAndWithNothingToUndo) {
+  EXPECT_EQ(run({"--undo"}), kExitStamped);
+  EXPECT_EQ(err.str(), "quillmark-cli: no run has changed a file yet; there is nothing to undo\n");
+  const std::string a = tree.Write("a.eml", kGood);
+  ASSERT_TRUE(testing::SetModifiedTime(a, {1600000000, 5}));
+  ASSERT_EQ(run({"-q", a}), kExitStamped);
+  const std::vector<std::string> journals = batch::JournalFiles(journal.Folder, files);
+  ASSERT_EQ(journals.size(), 1u);
+  clock = platform::FixedClock({1714558900, 0});
+  EXPECT_EQ(run({"--undo=" + journals[0], "--no-journal", "-v"}), kExitStamped);
+  EXPECT_EQ(testing::ModifiedTime(a), (platform::FileTime{1600000000, 5}));
+  EXPECT_EQ(out.str(), "2020-09-13 21:26:40 +0900  " + a + "\n");
+  EXPECT_EQ(err.str(), "1 file: 1 put back, 0 left alone (changed since the run), 0 gone\n");
+  EXPECT_EQ(batch::JournalFiles(journal.Folder, files), journals) << "no journal of its own";
+  EXPECT_EQ(run({"--undo=" + tree.Path("none.journal")}), kExitUnexpected);
+  EXPECT_EQ(err.str(), "quillmark-cli: Cannot read the undo journal \"" +
+                           tree.Path("none.journal") + "\": No such file or directory\n");
+}
+
+TEST_F(RunConsoleTest, NoJournalAndDryRunLeaveNoJournal) {
+  const std::string a = tree.Write("a.eml", kGood);
+  EXPECT_EQ(run({"--no-journal", a}), kExitStamped);
+  EXPECT_EQ(err.str(), "1 file: 1 stamped, 0 failed\n");
+  EXPECT_EQ(run({"-n", a}), kExitStamped);
+  EXPECT_TRUE(batch::JournalFiles(journal.Folder, files).empty());
+}
+
+TEST_F(RunConsoleTest, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyChange) {
+  const std::string a = tree.Write("a.eml", kGood);
+  TempTree::SetTimes(a, 1000, 1000);
+  testing::FullFileSystem readOnly(files);
+  readOnly.CreateError = EROFS;
+  const platform::Services withReadOnlyHome{readOnly, zone, *locale};
+  EXPECT_EQ(RunConsole({a}, out, err, terminal, cancel, withReadOnlyHome, journal),
+            kExitUnexpected);
+  EXPECT_EQ(err.str(), "quillmark-cli: Cannot make the folder for undo journals \"" +
+                           journal.Folder +
+                           "\": Read-only file system\n"
+                           "quillmark-cli: no file was changed; give --no-journal to stamp "
+                           "without an undo journal\n");
+  EXPECT_EQ(TempTree::ModificationTime(a), 1000);
+  err.str("");
+  EXPECT_EQ(RunConsole({"--no-journal", a}, out, err, terminal, cancel, withReadOnlyHome, journal),
+            kExitStamped);
+  EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
+}
+
+TEST_F(RunConsoleTest, ListRunsShowsEachKeptJournal) {
+  const std::string a = tree.Write("m/a.eml", kGood);
+  tree.Write("m/b.eml", kNoDate);
+  ASSERT_EQ(run({"-q", "-i", tree.Path("m")}), kExitSomeFailed);
+  clock = platform::FixedClock({1714558900, 0});
+  ASSERT_EQ(run({"-q", "--undo"}), kExitStamped);
+  const std::vector<std::string> journals = batch::JournalFiles(journal.Folder, files);
+  ASSERT_EQ(journals.size(), 2u);
+  EXPECT_EQ(run({"--list-runs"}), kExitStamped);
+  EXPECT_EQ(out.str(), "2024-05-01 19:20:30 +0900  quillmark-cli  1 stamped, 1 failed  " +
+                           tree.Path("m") + "\n  journal: " + journals[0] +
+                           "\n"
+                           "2024-05-01 19:21:40 +0900  quillmark-cli  1 put back, 0 not  undo of " +
+                           journals[0] + "\n  journal: " + journals[1] + "\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(RunConsoleTest, StrictAndFallbackReachTheRun) {
+  const std::string est = tree.Write("est.eml", "Date: Wed, 12 Jan 2011 10:00:00 EST\r\n\r\n");
+  const std::string draft =
+      tree.Write("draft.eml", "Received: by x; Wed, 12 Jan 2011 10:00:00 +0000\r\n\r\n");
+  EXPECT_EQ(run({"-q", "-i", est, draft}), kExitSomeFailed);
+  EXPECT_EQ(TempTree::ModificationTime(est), 1294786800);  // EST as +1100
+  EXPECT_EQ(run({"-q", "-i", "--strict", "--fallback=received", est, draft}), kExitStamped);
+  EXPECT_EQ(TempTree::ModificationTime(est), 1294844400);  // EST as -0500
+  EXPECT_EQ(TempTree::ModificationTime(draft), 1294826400);
 }
 
 }  // namespace

@@ -49,12 +49,14 @@ struct Outcome {
   bool Hung = false;
 };
 
-// Runs quillmark-cli with the arguments; killed when it outlives the limit.
+// Runs quillmark-cli with the arguments and an undo journal folder of its own (so that its
+// summary names the journal as the newest); killed when it outlives the limit.
 Outcome runCli(const std::vector<std::string>& arguments,
                std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   std::vector<std::string> command = {QUILLMARK_CLI_PROGRAM};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  ChildProcess child(command, {"TZ=UTC"});
+  const TempTree state;
+  ChildProcess child(command, {"TZ=UTC", "XDG_STATE_HOME=" + state.Root()});
   Watchdog watchdog(limit, "quillmark-cli", [&] { child.Signal(SIGKILL); });
   Outcome outcome;
   outcome.Status = child.Wait();
@@ -117,13 +119,18 @@ TEST(CliFaultTest, StandardOutputThatCannotBeWrittenEndsWithAMessage) {
   const std::string a = write(tree, "a.eml", kMessage);
   for (const char* option : {"-v", "--help"}) {
     SCOPED_TRACE(option);
-    ChildProcess child(
-        {"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" >/dev/full", QUILLMARK_CLI_PROGRAM, option, a},
-        {"TZ=UTC"});
+    ChildProcess child({"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" \"$3\" >/dev/full",
+                        QUILLMARK_CLI_PROGRAM, option, "--no-journal", a},
+                       {"TZ=UTC"});
     Watchdog watchdog(std::chrono::seconds(20), "quillmark-cli", [&] { child.Signal(SIGKILL); });
     EXPECT_EQ(child.Wait(), 3);
     EXPECT_FALSE(watchdog.Stop());
-    EXPECT_EQ(child.Err, "quillmark-cli: write error on standard output\n");
+    // The summary of the run comes first, when there is a run.
+    EXPECT_EQ(child.Err, std::string(option) == "-v" ? "1 file: 1 stamped, 0 failed\n"
+                                                       "quillmark-cli: write error on standard "
+                                                       "output\n"
+                                                     : "quillmark-cli: write error on standard "
+                                                       "output\n");
   }
   EXPECT_EQ(TempTree::ModificationTime(a), kStamped);
 }
@@ -139,7 +146,9 @@ TEST(CliFaultTest, FifosNamedLikeMessagesAreLeftOutWithoutWaitingAndNamed) {
   EXPECT_EQ(outcome.Status, 1) << outcome.Err;
   EXPECT_EQ(outcome.Out, "2011-03-15 01:20:30 +0000  " + a + "\n");
   EXPECT_EQ(outcome.Err, "quillmark-cli: cannot stamp '" + fifo + "': not a regular file\n" +
-                             "quillmark-cli: cannot stamp '" + inside + "': not a regular file\n");
+                             "quillmark-cli: cannot stamp '" + inside + "': not a regular file\n" +
+                             "1 file: 1 stamped, 0 failed, 2 paths skipped; undo with: "
+                             "quillmark-cli --undo\n");
   EXPECT_EQ(TempTree::ModificationTime(a), kStamped);
   EXPECT_EQ(tree.Snapshot(), before);
 }

@@ -94,6 +94,8 @@ class FaultyFileSystem : public platform::FileSystem {
     return FInner.CreateNew(path, error);
   }
   int CurrentDirectory(std::string& path) const override { return FInner.CurrentDirectory(path); }
+  int CreateFolders(const std::string& path) const override { return FInner.CreateFolders(path); }
+  int RemoveFile(const std::string& path) const override { return FInner.RemoveFile(path); }
 
  private:
   class CountingFile final : public platform::ReadableFile {

@@ -47,7 +47,13 @@ class RecordingFrontEnd : public batch::RunFrontEnd {
     add("skipped " + utf8(path));
   }
 
+  // Not events: what the run said of its list and its journal.
+  void FilesListed(int count) override { Listed = count; }
+  void JournalStarted(const std::string& path) override { JournalPath = path; }
+
   std::vector<std::string> Events;
+  int Listed = -1;
+  std::string JournalPath;
   std::vector<std::u16string> Warnings;
   std::vector<std::u16string> Report;
   std::vector<std::u16string> Stamped;

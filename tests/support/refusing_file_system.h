@@ -71,6 +71,8 @@ class RefusingFileSystem : public platform::FileSystem {
     if (CurrentDirectoryError != 0) return CurrentDirectoryError;
     return FInner.CurrentDirectory(path);
   }
+  int CreateFolders(const std::string& path) const override { return FInner.CreateFolders(path); }
+  int RemoveFile(const std::string& path) const override { return FInner.RemoveFile(path); }
 
  private:
   const platform::FileSystem& FInner;

@@ -1,0 +1,44 @@
+// The line a console run ends with on standard error, so that nobody has to count by hand:
+// how many files the run found and what became of them, how far an interrupted run got, and the
+// command that takes the run back. All its words are here, for the message catalog.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillmark::cli {
+
+struct RunCounts {
+  int Files = 0;    // message files the run found (-1: interrupted before the list was made)
+  int Stamped = 0;  // of them, stamped (or, in a dry run, that would be)
+  int Failed = 0;
+  int Skipped = 0;  // named paths and folders that were not stamped
+  bool DryRun = false;
+  bool Cancelled = false;  // interrupted
+  bool Stopped = false;    // ended by a failure of the whole run
+};
+
+// "20,000 files: 19,802 stamped, 198 failed", "… would be stamped, … would fail" for a dry
+// run, "interrupted after 1,234 of 20,000 files: …" for a cancelled one ("stopped after" for one
+// that a failure ended), ", 2 paths skipped"
+// when some were; then "; undo with: " and the command when there is one.
+std::string RunSummary(const RunCounts& counts, const std::string& undoCommand);
+
+struct UndoSummaryCounts {
+  int Files = 0;
+  int Restored = 0;
+  int AlreadyBack = 0;
+  int LeftAlone = 0;
+  int Gone = 0;
+  int Failed = 0;
+  bool Cancelled = false;
+};
+
+// "3 files: 2 put back, 1 left alone (changed since the run), 0 gone"; already-back and failed
+// files when there are any; "interrupted after …" as above; then the undo command.
+std::string UndoSummary(const UndoSummaryCounts& counts, const std::string& undoCommand);
+
+// 20000 as "20,000".
+std::string Thousands(int64_t number);
+
+}  // namespace quillmark::cli

@@ -1,0 +1,62 @@
+#include "cli/run_summary.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmark::cli {
+namespace {
+
+TEST(RunSummaryTest, CountsWhatBecameOfTheFilesAndHowToUndo) {
+  struct Case {
+    RunCounts counts;
+    const char* undo;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {{20000, 19802, 198, 0, false, false, false},
+       "quillmark-cli --undo",
+       "20,000 files: 19,802 stamped, 198 failed; undo with: quillmark-cli --undo"},
+      {{1, 1, 0, 0, false, false, false}, "", "1 file: 1 stamped, 0 failed"},
+      {{0, 0, 0, 2, false, false, false}, "", "0 files: 0 stamped, 0 failed, 2 paths skipped"},
+      {{3, 2, 1, 1, true, false, false},
+       "",
+       "3 files: 2 would be stamped, 1 would fail, 1 path skipped"},
+      {{20000, 1200, 34, 0, false, true, false},
+       "quillmark-cli --undo",
+       "interrupted after 1,234 of 20,000 files: 1,200 stamped, 34 failed; undo with: "
+       "quillmark-cli --undo"},
+      {{-1, 0, 0, 0, false, true, false},
+       "",
+       "interrupted while searching folders: 0 stamped, 0 failed"},
+      {{10, 4, 0, 0, false, false, true},
+       "quillmark-cli --undo=/s/run.journal",
+       "stopped after 4 of 10 files: 4 stamped, 0 failed; undo with: quillmark-cli "
+       "--undo=/s/run.journal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    EXPECT_EQ(RunSummary(c.counts, c.undo), c.summary);
+  }
+}
+
+TEST(RunSummaryTest, AnUndoSaysWhatWasPutBackAndWhatWasNot) {
+  EXPECT_EQ(UndoSummary({3, 2, 0, 1, 0, 0, false}, "quillmark-cli --undo"),
+            "3 files: 2 put back, 1 left alone (changed since the run), 0 gone; undo with: "
+            "quillmark-cli --undo");
+  EXPECT_EQ(UndoSummary({5, 1, 1, 0, 1, 1, false}, ""),
+            "5 files: 1 put back, 1 had their earlier time already, 0 left alone (changed since "
+            "the run), 1 gone, 1 failed");
+  EXPECT_EQ(UndoSummary({1000, 10, 0, 0, 0, 0, true}, ""),
+            "interrupted after 10 of 1,000 files: 10 put back, 0 left alone (changed since the "
+            "run), 0 gone");
+}
+
+TEST(RunSummaryTest, ThousandsAreSeparatedByCommas) {
+  EXPECT_EQ(Thousands(0), "0");
+  EXPECT_EQ(Thousands(999), "999");
+  EXPECT_EQ(Thousands(1000), "1,000");
+  EXPECT_EQ(Thousands(1234567), "1,234,567");
+  EXPECT_EQ(Thousands(-20000), "-20,000");
+}
+
+}  // namespace
+}  // namespace quillmark::cli
