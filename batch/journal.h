@@ -81,22 +81,33 @@ struct Journal {
   JournalCounts Counts;  // valid when Ended
 };
 
+// Where a stamp records the change it is about to make: the journal itself, or a run's way of
+// keeping the journal's records in list order when several files are stamped at once.
+class ChangeRecorder {
+ public:
+  virtual ~ChangeRecorder() = default;
+  // Throws EJournalError when the record cannot be written; the file must then stay as it is.
+  virtual void Record(std::string_view path, platform::FileTime before,
+                      platform::FileTime after) = 0;
+};
+
 // Writes one run's journal as the run goes.
-class JournalWriter {
+class JournalWriter final : public ChangeRecorder {
  public:
   // Makes the folder, removes the oldest journals so that Keep remain with the new one, creates
   // the new journal and writes its head (targets: the paths the run was given; undoes: the
   // journal an undo run takes back, or empty). Throws EJournalError.
   JournalWriter(const JournalSettings& settings, const std::vector<std::u16string>& targets,
                 const std::string& undoes, const platform::FileSystem& files);
-  ~JournalWriter();
+  ~JournalWriter() override;
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
 
   // Writes the record of a file about to be changed, at once: a run killed after this returns
   // leaves it in the journal. The path is the one the run opens the file by. Throws
   // EJournalError when it cannot be written, and then the file must stay as it is.
-  void Record(std::string_view path, platform::FileTime before, platform::FileTime after);
+  void Record(std::string_view path, platform::FileTime before,
+              platform::FileTime after) override;
 
   // Writes the end line and closes the journal; a journal with no record is removed instead, as
   // there is nothing to take back. False when the end cannot be written: the journal then reads

@@ -1,7 +1,9 @@
 #include "batch/run_batch.h"
 
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -95,6 +97,72 @@ class AbandonOnExit {
   WorkAhead& FPool;
 };
 
+// The journal's records in list order while the pool stamps several files at once: the record
+// of item k waits until every item before it has recorded or will record nothing. Second jobs
+// start in list order, so every item before k is already under way and none of them waits for
+// k: no wait lasts longer than the stamps before it.
+class RecordTurns {
+ public:
+  explicit RecordTurns(size_t window) : FPassed(window, 0) {}
+
+  // Thrown to a stamp whose turn will not come: the run ends early, or a record before it could
+  // not be written and the run stops at that file. It must not record, and so must not change
+  // its file.
+  struct RunEnded {};
+
+  void WaitTurn(size_t item) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    while (FNext != item && !FEnded) FTurn.wait(lock);
+    if (FEnded) throw RunEnded{};
+  }
+  // The item has recorded, or will not record (it failed before, or it is a dry run).
+  void Pass(size_t item) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (item < FNext) return;
+    FPassed[item % FPassed.size()] = 1;
+    while (FPassed[FNext % FPassed.size()]) FPassed[FNext++ % FPassed.size()] = 0;
+    FTurn.notify_all();
+  }
+  // No item records any more: the run ends before every item handed over has passed (the items
+  // before a waiting one may never start), or a record failed, which ends the run at its file as
+  // when one file is taken at a time.
+  void End() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FEnded = true;
+    FTurn.notify_all();
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FTurn;
+  std::vector<char> FPassed;  // per slot: its item has passed, and items before it have not all
+  size_t FNext = 0;           // every item below this has passed
+  bool FEnded = false;
+};
+
+// The recorder one item's stamp sees: it takes its turn, records in the journal and passes.
+class TurnRecorder final : public ChangeRecorder {
+ public:
+  TurnRecorder(RecordTurns& turns, size_t item, ChangeRecorder& journal)
+      : FTurns(turns), FItem(item), FJournal(journal) {}
+  void Record(std::string_view path, platform::FileTime before,
+              platform::FileTime after) override {
+    FTurns.WaitTurn(FItem);
+    try {
+      FJournal.Record(path, before, after);
+    } catch (...) {
+      FTurns.End();
+      throw;
+    }
+    FTurns.Pass(FItem);
+  }
+
+ private:
+  RecordTurns& FTurns;
+  const size_t FItem;
+  ChangeRecorder& FJournal;
+};
+
 // One found path's second check, made ahead of its turn.
 struct FoundSlot {
   PathLook Look;
@@ -153,7 +221,7 @@ class Run {
   }
 
   // Phase 3's loop; false when the run was cancelled. Counts what became of the files.
-  bool stampFiles(const FileList& fileList, JournalWriter* journal, ErrorList& errors,
+  bool stampFiles(const FileList& fileList, ChangeRecorder* journal, ErrorList& errors,
                   JournalCounts& counts) {
     const StampOptions options{FSettings.DryRun, FSettings.Strict, FSettings.FallbackReceived,
                                journal};
@@ -200,19 +268,38 @@ class Run {
       slot.TooLarge = false;
       readInto(slot, fileList[item], FServices.Files);
     };
-    // A journal's records must come in list order, so with one the run stamps itself.
-    const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors && !journal;
+    const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
+    RecordTurns turns(slots.size());
     WorkAhead::Job write = nullptr;
     if (stampsAhead) {
       write = [&](size_t item) {
         FileSlot& slot = slots[item % slots.size()];
-        if (slot.Failure) return;
-        keepingFailure(slot.Failure, [&] {
-          slot.Stamped =
-              WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), options);
-        });
+        if (!slot.Failure) {
+          std::optional<TurnRecorder> recorder;
+          StampOptions inTurn = options;
+          if (journal) inTurn.Journal = &recorder.emplace(turns, item, *journal);
+          keepingFailure(slot.Failure, [&] {
+            slot.Stamped = WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), inTurn);
+          });
+        }
+        turns.Pass(item);
       };
     }
+    // On every way out: first no stamp waits for a turn any more, then no job runs.
+    class EndTurnsFirst {
+     public:
+      EndTurnsFirst(RecordTurns& turns, WorkAhead& pool) : FTurns(turns), FPool(pool) {}
+      EndTurnsFirst(const EndTurnsFirst&) = delete;
+      EndTurnsFirst& operator=(const EndTurnsFirst&) = delete;
+      ~EndTurnsFirst() {
+        FTurns.End();
+        FPool.Abandon();
+      }
+
+     private:
+      RecordTurns& FTurns;
+      WorkAhead& FPool;
+    } endTurnsFirst(turns, *FPool);
     FPool->Start(fileList.size(), std::move(read), std::move(write));
 
     if (!stampsAhead) {

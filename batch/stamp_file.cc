@@ -30,7 +30,7 @@ std::u16string receivedDate(const std::u16string& received) {
 // WriteFileTimeStamp for a packed value already unpacked (isDate false when it is no date): the
 // open comes first, so a file that cannot be opened says so whatever its date.
 void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
-                    const platform::Services& services, JournalWriter* journal) {
+                    const platform::Services& services, ChangeRecorder* journal) {
   int error = 0;
   const std::string path = common::PathToBytes(fileName);
   const std::unique_ptr<platform::WritableFile> file =
@@ -57,7 +57,7 @@ platform::TimeZoneInformation ZoneAskedOnce::GetTimeZoneInformation() const {
 }
 
 void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
-                        const platform::Services& services, JournalWriter* journal) {
+                        const platform::Services& services, ChangeRecorder* journal) {
   common::TDateTime local = 0;
   const bool isDate = TryFileDateToDateTime(packed, local);
   writeTimeStamp(fileName, isDate, local, services, journal);

@@ -23,7 +23,7 @@ namespace quillmark::batch {
 // are recorded after the open and before the change; a journal that cannot be written throws
 // EJournalError and the file keeps its time.
 void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
-                        const platform::Services& services, JournalWriter* journal);
+                        const platform::Services& services, ChangeRecorder* journal);
 
 struct StampOptions {
   // Everything but the writing is done, and a packed value that would be refused fails as the
@@ -35,7 +35,7 @@ struct StampOptions {
   // Received header, the text after its last ";", read by the same rules.
   bool FallbackReceived = false;
   // Where each change is recorded before it is made; none when null.
-  JournalWriter* Journal = nullptr;
+  ChangeRecorder* Journal = nullptr;
 };
 
 // Returns the local time the file was stamped with (the packed value, to 2 seconds). Throws the

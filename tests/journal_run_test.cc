@@ -221,6 +221,70 @@ TEST_F(JournalRunTest, ADiskThatFillsUpStopsTheRunBeforeTheFileItCannotRecord) {
   EXPECT_EQ(timesNow(before), before);
 }
 
+// The real file system with a disk whose write of the journal fails once (EIO), at its n-th
+// write; the writes after it go through.
+class FailingOnceFileSystem : public testing::FullFileSystem {
+ public:
+  FailingOnceFileSystem(const platform::FileSystem& inner, int at)
+      : FullFileSystem(inner), FLeft(at) {}
+  std::unique_ptr<platform::WritableFile> CreateNew(const std::string& path,
+                                                    int& error) const override {
+    std::unique_ptr<platform::WritableFile> file = FullFileSystem::CreateNew(path, error);
+    if (!file) return nullptr;
+    return std::make_unique<Failing>(std::move(file), FLeft);
+  }
+
+ private:
+  class Failing final : public platform::WritableFile {
+   public:
+    Failing(std::unique_ptr<platform::WritableFile> inner, int& left)
+        : FFile(std::move(inner)), FLeft(left) {}
+    int GetLastWriteTime(FileTime& time) const override { return FFile->GetLastWriteTime(time); }
+    int SetLastWriteTime(int64_t seconds, int32_t nanoseconds) override {
+      return FFile->SetLastWriteTime(seconds, nanoseconds);
+    }
+    int Write(const void* data, size_t count) override {
+      return --FLeft == 0 ? EIO : FFile->Write(data, count);
+    }
+    int Close() override { return FFile->Close(); }
+
+   private:
+    std::unique_ptr<platform::WritableFile> FFile;
+    int& FLeft;
+  };
+  mutable int FLeft;
+};
+
+// The file whose record fails ends the run there, also when the pool stamps several files at
+// once: the files after it, already under way, are neither recorded nor changed.
+TEST_F(JournalRunTest, ARecordThatFailsOnceEndsARunStampingOnAPoolAtThatFile) {
+  const std::map<std::string, FileTime> before = makeTree(40);
+  batch::RunSettings onPool = journaled();
+  onPool.Ahead = {8, 16, true};
+  std::vector<std::string> firstRecords;
+  for (const batch::RunSettings& settings : {journaled(), onPool}) {
+    SCOPED_TRACE(settings.Ahead.Threads == 0 ? "file by file" : "stamped on a pool");
+    const FailingOnceFileSystem failing(files, 12);  // the head's write and 10 records go through
+    EXPECT_NE(testing::FailureOf<batch::EJournalError>([&] {
+                run(settings, failing);
+              }).find(u"Input/output error"),
+              std::u16string::npos);
+    const batch::Journal written =
+        batch::ReadJournal(batch::LatestJournal(journal.Folder, files), files, true);
+    std::vector<std::string> records;
+    for (const batch::JournalRecord& record : written.Records) records.push_back(record.Path);
+    ASSERT_EQ(records.size(), 10u);
+    for (const auto& [path, time] : timesNow(before))
+      EXPECT_EQ(time != before.at(path),
+                std::find(records.begin(), records.end(), path) != records.end())
+          << path;
+    if (firstRecords.empty()) firstRecords = records;
+    EXPECT_EQ(records, firstRecords);
+    undoLatest(false);
+    EXPECT_EQ(timesNow(before), before);
+  }
+}
+
 TEST_F(JournalRunTest, ADryRunOrARunWithoutChangesLeavesNoJournal) {
   makeTree(3);
   batch::RunSettings dry = journaled();

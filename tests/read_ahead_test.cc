@@ -21,8 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "batch/journal.h"
 #include "batch/run_batch.h"
+#include "batch/undo_run.h"
 #include "common/text_convert.h"
+#include "platform/clock.h"
 #include "platform/date_locale.h"
 #include "platform/time_zone.h"
 #include "tests/support/recording_front_end.h"
@@ -209,6 +212,8 @@ struct Outcome {
   std::string Log;                     // the same
   std::map<std::string, int64_t> Times;
   std::map<std::string, std::string> Bytes;
+  std::vector<std::string> JournalRecords;  // path, time before, time after; in their order
+  std::string JournalEnd;
 };
 
 struct Scenario {
@@ -235,6 +240,12 @@ class ReadAheadTest : public ::testing::Test {
     settings.IgnoreErrors = scenario.IgnoreErrors;
     settings.ErrorLogPath = TextFromUtf8(log);
     settings.Ahead = ahead;
+    // Each run keeps its journal in a folder of its own.
+    batch::JournalSettings journal;
+    journal.Folder = logFolder.Path("journal-" + std::to_string(++runs));
+    journal.Program = "read-ahead test";
+    journal.Clock = &clock;
+    settings.Journal = journal;
     std::deque<std::u16string> targets;
     for (const std::string& path : tree.Targets) targets.push_back(TextFromUtf8(path));
     const platform::Services services{tree.Files, zone, *locale};
@@ -253,11 +264,29 @@ class ReadAheadTest : public ::testing::Test {
     outcome.Log = text.substr(std::min(text.size(), text.find('\n') + 1));
     outcome.Times = tree.Times();
     outcome.Bytes = tree.Tree.Snapshot();
+    // A run cancelled before its files' phase makes no journal, nor its folder.
+    const std::string latest =
+        ::access(journal.Folder.c_str(), F_OK) == 0
+            ? batch::LatestJournal(journal.Folder, platform::SystemFileSystem())
+            : std::string();
+    if (!latest.empty()) {
+      const batch::Journal kept = batch::ReadJournal(latest, platform::SystemFileSystem(), true);
+      for (const batch::JournalRecord& record : kept.Records)
+        outcome.JournalRecords.push_back(record.Path + " " + std::to_string(record.Before.Seconds) +
+                                         "." + std::to_string(record.Before.Nanoseconds) + " " +
+                                         std::to_string(record.After.Seconds));
+      outcome.JournalEnd = std::to_string(kept.Ended) + " " + std::to_string(kept.Counts.Files) +
+                           " " + std::to_string(kept.Counts.Changed) + " " +
+                           std::to_string(kept.Counts.Failed) + " " +
+                           std::to_string(kept.Counts.Cancelled);
+    }
     return outcome;
   }
 
   MixedTree tree;
   TempTree logFolder;
+  int runs = 0;
+  platform::FixedClock clock{{1714558830, 0}};
   platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
   std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
 };
@@ -336,6 +365,8 @@ TEST_F(ReadAheadTest, EveryShapeOfPoolLeavesEverythingAsTheRunFileByFile) {
       expectSameSequence(actual.Failed, expected.Failed, "failures");
       expectSameSequence(actual.Report, expected.Report, "report lines");
       EXPECT_EQ(actual.Log, expected.Log);
+      expectSameSequence(actual.JournalRecords, expected.JournalRecords, "journal records");
+      EXPECT_EQ(actual.JournalEnd, expected.JournalEnd);
       EXPECT_EQ(actual.Times, expected.Times);
       EXPECT_EQ(actual.Bytes, expected.Bytes);
     }
