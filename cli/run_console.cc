@@ -73,7 +73,9 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   settings.DryRun = options.DryRun;
   settings.Strict = options.Strict;
   settings.FallbackReceived = options.FallbackReceived;
+  // Read ahead; with -i the pool stamps too, several files at once.
   settings.Ahead = batch::kProgramReadAhead;
+  settings.Ahead.Stamps = options.IgnoreErrors;
   if (!options.NoJournal) settings.Journal = journal;
 
   // The summary: how many files, what became of them, and how to take the run back.
