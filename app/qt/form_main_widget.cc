@@ -21,29 +21,13 @@
 
 #include "app/qt/dock_layout.h"
 #include "app/qt/dropped_names.h"
+#include "app/window_layout.h"
 #include "app/window_texts.h"
 
 namespace quillmark::app {
 namespace {
 
-// The window's design size and places, in pixels at 96 dots per inch.
-constexpr int kClientWidth = 368;
-constexpr int kClientHeight = 186;
-constexpr int kPanel1Height = 110;
-constexpr int kPanelStatusHeight = 45;
-constexpr int kStatusTextHeight = 17;
-constexpr int kCancelWidth = 87;
-// The report area's height at the design size while the status panel is shown: one line
-// between its scroll bars. The window is never made smaller than that leaves it.
-constexpr int kMemoErrorsHeight = kClientHeight - kPanel1Height - kPanelStatusHeight;
-
-struct Place {
-  int Left, Top, Width, Height;
-};
-constexpr Place kStaticText1{8, 16, 229, 17};
-constexpr Place kStaticText2{8, 39, 313, 17};
-constexpr Place kStaticText3{8, 62, 338, 17};
-constexpr Place kCheckBoxIgnoreError{8, 85, 321, 17};
+using namespace layout;
 
 QString qs(const char16_t* text) { return QString::fromUtf16(text); }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/dropped_files.h"
+#include "app/window_layout.h"
 #include "app/window_texts.h"
 #include "common/exceptions.h"
 #include "common/text_convert.h"
@@ -15,23 +16,7 @@
 namespace quillmark::app {
 namespace {
 
-// The window's design size and places, in pixels at 96 dots per inch.
-constexpr int kClientWidth = 368;
-constexpr int kClientHeight = 186;
-constexpr int kPanel1Height = 110;
-constexpr int kPanelStatusHeight = 45;
-constexpr int kStatusTextHeight = 17;
-constexpr int kCancelWidth = 87;
-constexpr int kCancelHeight = 28;
-constexpr int kMemoErrorsHeight = kClientHeight - kPanel1Height - kPanelStatusHeight;
-
-struct Place {
-  int Left, Top, Width, Height;
-};
-constexpr Place kStaticText1{8, 16, 229, 17};
-constexpr Place kStaticText2{8, 39, 313, 17};
-constexpr Place kStaticText3{8, 62, 338, 17};
-constexpr Place kCheckBoxIgnoreError{8, 85, 321, 17};
+using namespace layout;
 
 // The window's own messages: run the calls posted to it, and its first idle moment.
 constexpr UINT kRunPostedCalls = WM_APP + 1;
