@@ -118,10 +118,10 @@ arm64:
 	cd $(ARM64_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Windows: both programs and the unit tests cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake)
-# into $(WINDOWS_BUILD_DIR)/. The window program joins once its Win32 view exists.
+# into $(WINDOWS_BUILD_DIR)/; the window program is the native Win32 window (no Qt).
 $(WINDOWS_BUILD_DIR)/build.ninja:
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
-	  -DQUILLMARK_WERROR=$(WERROR) -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	  -DQUILLMARK_WERROR=$(WERROR) -DQUILLMARK_BUILD_APP=ON -DQUILLMARK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 
 windows: deps $(WINDOWS_BUILD_DIR)/build.ninja
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)

@@ -6,6 +6,8 @@
 // they are the dropped ones.
 #include <windows.h>
 // after windows.h
+#include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cstdio>

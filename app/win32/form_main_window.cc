@@ -52,6 +52,42 @@ class DroppedHandle final : public DroppedFiles {
   HDROP FDrop;
 };
 
+// Windows 10's per-monitor DPI functions are looked up when the program runs, so that it still
+// starts on Windows 7, where the screen's one DPI and the plain frame sizes stand in.
+template <typename Function>
+Function user32Function(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+int dpiOfWindow(HWND window) {
+  static const auto getDpiForWindow = user32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  int dpi = 0;
+  if (getDpiForWindow) {
+    dpi = static_cast<int>(getDpiForWindow(window));
+  } else {
+    HDC dc = GetDC(window);
+    dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(window, dc);
+  }
+  return dpi > 0 ? dpi : 96;
+}
+
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
+
+// The size of the window whose client area has the given size, at the given DPI.
+SIZE frameSize(SIZE client, int dpi) {
+  static const auto adjustForDpi =
+      user32Function<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  RECT frame{0, 0, client.cx, client.cy};
+  if (adjustForDpi)
+    adjustForDpi(&frame, kFormStyle, FALSE, kFormExStyle, static_cast<UINT>(dpi));
+  else
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 void registerClasses(HINSTANCE instance) {
   WNDCLASSEXW form{};
   form.cbSize = sizeof form;
@@ -87,8 +123,7 @@ FormMainWindow::FormMainWindow(HINSTANCE instance, FormMainEnvironment environme
   static const bool registered = (registerClasses(instance), true);
   (void)registered;
   // A window of its own (no owner): it gets its own task-bar button.
-  FWindow = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kWindowClass,
-                            wide(texts::kApplicationTitle), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+  FWindow = CreateWindowExW(kFormExStyle, kWindowClass, wide(texts::kApplicationTitle), kFormStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                             nullptr, instance, nullptr);
   if (FWindow == nullptr)
@@ -96,8 +131,7 @@ FormMainWindow::FormMainWindow(HINSTANCE instance, FormMainEnvironment environme
         common::TextFromUtf8(platform::SystemErrorMessage(static_cast<int>(GetLastError()))));
   SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(FWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&windowProc));
-  FDpi = static_cast<int>(GetDpiForWindow(FWindow));
-  if (FDpi <= 0) FDpi = 96;
+  FDpi = dpiOfWindow(FWindow);
   createControls();
   FormView& view = *this;
   MessageQueue& queue = *this;
@@ -132,12 +166,13 @@ void FormMainWindow::createControls() {
     return control;
   };
   // Creation order is the tab order: PanelStatus (status text, bar, button), Panel1 (texts,
-  // check box), MemoErrors.
-  PanelStatus = child(FWindow, kPanelClass, nullptr, WS_CLIPCHILDREN);
+  // check box), MemoErrors. The panels and the bar carry their names (which assistive technology
+  // reads) as window text, which they do not paint.
+  PanelStatus = child(FWindow, kPanelClass, texts::kAccessibleStatusPanel, WS_CLIPCHILDREN);
   SetWindowLongPtrW(PanelStatus, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
   SetWindowLongPtrW(PanelStatus, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&panelProc));
   StaticTextStatus = child(PanelStatus, L"STATIC", texts::kStatusInitial, WS_VISIBLE | SS_LEFT);
-  ProgressBar1 = child(PanelStatus, PROGRESS_CLASSW, nullptr, WS_VISIBLE);
+  ProgressBar1 = child(PanelStatus, PROGRESS_CLASSW, texts::kAccessibleProgress, WS_VISIBLE);
   SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
   SendMessageW(ProgressBar1, PBM_SETPOS, 0, 0);
   BtnCancel = child(PanelStatus, L"BUTTON", texts::kCancel, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
@@ -148,7 +183,8 @@ void FormMainWindow::createControls() {
     SendMessageW(BtnCancel, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(picture));
   }
 
-  Panel1 = child(FWindow, kPanelClass, nullptr, WS_VISIBLE | WS_CLIPCHILDREN);
+  Panel1 =
+      child(FWindow, kPanelClass, texts::kAccessibleInstructions, WS_VISIBLE | WS_CLIPCHILDREN);
   SetWindowLongPtrW(Panel1, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
   SetWindowLongPtrW(Panel1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&panelProc));
   StaticText1 = child(Panel1, L"STATIC", texts::kInstructionDrop, WS_VISIBLE | SS_LEFT);
@@ -174,13 +210,14 @@ void FormMainWindow::createControls() {
             WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL);
   SetWindowLongPtrW(MemoErrors, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
 
-  // The client area at its design size, the window centred on the work area.
-  RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
-  AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE,
-                           WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, static_cast<UINT>(FDpi));
+  // The client area at its design size, or larger where the texts need it in this font; the
+  // window centred on the work area.
+  const SIZE least = minimumClientSize();
+  const SIZE frame = frameSize(
+      {std::max<LONG>(scaled(kClientWidth), least.cx), std::max<LONG>(scaled(kClientHeight), least.cy)}, FDpi);
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const int width = frame.cx, height = frame.cy;
   SetWindowPos(FWindow, nullptr, work.left + (work.right - work.left - width) / 2,
                work.top + (work.bottom - work.top - height) / 2, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -312,12 +349,9 @@ LRESULT FormMainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       layOut();
       return 0;
     case WM_GETMINMAXINFO: {
-      const SIZE client = minimumClientSize();
-      RECT frame{0, 0, client.cx, client.cy};
-      AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE,
-                               WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, static_cast<UINT>(FDpi));
+      const SIZE frame = frameSize(minimumClientSize(), FDpi);
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+      limits->ptMinTrackSize = {frame.cx, frame.cy};
       return 0;
     }
     case WM_DPICHANGED: {
