@@ -40,8 +40,10 @@ int main(int argc, char** argv) {
   const auto* title = reinterpret_cast<const wchar_t*>(quillmark::app::texts::kApplicationTitle);
   for (int answered = 0; answered < count; ++answered) {
     HWND box = nullptr;
+    // Found once shown: a box found while it is still being made may lose the click.
     for (int tries = 0; tries < 600 && box == nullptr; ++tries) {
       box = FindWindowW(L"#32770", title);
+      if (box != nullptr && !IsWindowVisible(box)) box = nullptr;
       if (box == nullptr) Sleep(50);
     }
     if (box == nullptr) {
@@ -53,9 +55,16 @@ int main(int argc, char** argv) {
     std::printf("%s\n--\n", quillmark::common::TextToUtf8(found.Text).c_str());
     std::fflush(stdout);
     if (found.Button == nullptr) return 1;
-    SendMessageW(found.Button, BM_CLICK, 0, 0);
-    // Gone before the next is looked for.
-    for (int tries = 0; tries < 200 && IsWindow(box); ++tries) Sleep(20);
+    // Pressed again every second until the box is gone (at most 30 s), so that a click the box
+    // was not ready for does not leave it open; gone before the next is looked for.
+    for (int tries = 0; tries < 1500 && IsWindow(box); ++tries) {
+      if (tries % 50 == 0) SendMessageW(found.Button, BM_CLICK, 0, 0);
+      Sleep(20);
+    }
+    if (IsWindow(box)) {
+      std::fprintf(stderr, "quillmark_box_driver: the box stays open after its button\n");
+      return 1;
+    }
   }
   return 0;
 }

@@ -63,8 +63,9 @@ check_stamped "$scratch/two/c.eml"
 message "$scratch/three/undated.eml"
 timeout 60 "$wine_run" "$app/quillmark.exe" "$(windows_path "$scratch/three/undated.eml")" &
 window=$!
-timeout 60 "$wine_run" "$app/quillmark_box_driver.exe" 1 >"$scratch/box.out" || fail "no box was answered"
-wait "$window" || fail "quillmark.exe ended with $? after the box"
+timeout 60 "$wine_run" "$app/quillmark_box_driver.exe" 1 >"$scratch/box.out" ||
+  fail "no box was answered: $(cat "$scratch/box.out")"
+wait "$window" || fail "quillmark.exe ended with $? after the box: $(cat "$scratch/box.out")"
 grep -q "undated.eml" "$scratch/box.out" || fail "the box did not name the file: $(cat "$scratch/box.out")"
 grep -q "エラーが発生しました。" "$scratch/box.out" || fail "the box's text: $(cat "$scratch/box.out")"
 echo "smoke test: 3 passed, 0 failed"
