@@ -12,7 +12,8 @@
 // parsed date moved by the zone text and the local offset, asks no zone for an unparsable text
 // and fails only with EQmFailedToRetreiveTimeZoneInfo; LocaleDateFromText gives moments within
 // years 1..9999 and fails only with EConvertError; ConvertMailDate returns exactly what its two
-// paths give, and the only exception leaving it is EConvertError with the text quoted.
+// paths give, and the only exception leaving it is EConvertError with the text quoted (cut with a
+// mark past 1,000 characters).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -289,8 +290,16 @@ void checkConvertMailDate(const std::u16string& text, std::optional<TDateTime> i
     check(near(result, *expected), "ConvertMailDate gives what its paths give", text);
   } catch (const common::EConvertError& e) {
     check(!expected, "ConvertMailDate fails only when neither path reads the text", text);
-    check(e.Message() == u"\"" + text + u"\"は日付または時刻ではありません。",
-          "the EConvertError message quotes the text as received", e.Message());
+    // Quoted whole up to 1,000 characters; a longer text cut after them (after 999 when the
+    // 1,000th begins a surrogate pair) and marked.
+    std::u16string quoted = text;
+    if (text.size() > 1000) {
+      const bool pairAtCut = text[999] >= 0xD800 && text[999] <= 0xDBFF;
+      quoted = text.substr(0, pairAtCut ? 999 : 1000) + u" (…)";
+    }
+    check(e.Message() == u"\"" + quoted + u"\"は日付または時刻ではありません。",
+          "the EConvertError message quotes the text as received, cut past 1,000 characters",
+          e.Message());
   } catch (...) {
     fail("ConvertMailDate lets only EConvertError out", text);
   }

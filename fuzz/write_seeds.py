@@ -112,6 +112,8 @@ HEADER_BLOCKS = [
     # Pieces by number: names, separators and words in turn.
     bytes([2]) + bytes(range(0, 120)),
     bytes([3]) + bytes([0, 24, 46, 47, 48, 49, 50, 51, 28, 3, 24, 65, 64, 72, 63, 78, 62, 28]),
+    # As many lines of two bytes as the block holds: every look-up walks all of them.
+    bytes([0]) + literal(b"\xff\xff\r\n") + repeat(16384) + repeat(16384) + repeat(16384) + literal(DATE_LINE),
 ]
 
 # hostile_blocks: (name, piece, count, fold) per header, numbered as in hostile_blocks_fuzz.cc.
@@ -137,6 +139,10 @@ def main():
                          (0x10, "40555,5"), (0x08, "-693593.5")]:
         write("mail_date", bytes([choice]) + (text.encode("latin-1", "replace") if choice & 4
                                                else utf16(text)))
+    # Texts that are no date, quoted whole at 1,000 characters and cut past them (also where the
+    # cut falls inside a surrogate pair).
+    for text in ["x" * 1000, "x" * 1001, "1/12/191 1" + " " * 991, "x" * 999 + "\U0001F600x"]:
+        write("mail_date", bytes([0]) + utf16(text))
     for i, data in enumerate(MESSAGES):
         write("load_message", bytes([i % 4]) + data)
     write("load_message", bytes([4]) + b"x\nB: 2\n")  # the padded first line, just short enough
