@@ -45,26 +45,30 @@ inline std::u16string latin1FromBytes(const uint8_t* data, size_t size) {
   return std::u16string(data, data + size);
 }
 
-// The look-up rules of the header list, read plainly: no stored facts, every name worked out
-// afresh from the line and compared with SameTextIgnoringCase. Positions are 1-based as in the
-// rules.
+// The look-up rules of the header list, read plainly: no keys or other shortcuts, each line's
+// name the text before the mark, compared whole with SameTextIgnoringCase. The names are worked
+// out once, when the lines are given: a block of a megabyte of lines is asked for some fifty
+// names, and finding the mark in every line again for each of them took the reading, not the
+// list under test, past the fuzzer's time limit. Positions are 1-based as in the rules.
 class ReferenceHeaders {
  public:
   ReferenceHeaders(std::vector<std::u16string> lines, std::u16string_view separator, bool unfold)
-      : FLines(std::move(lines)), FMark(common::TrimRight(separator)), FUnfold(unfold) {}
+      : FLines(std::move(lines)), FMark(common::TrimRight(separator)), FUnfold(unfold) {
+    FNames.reserve(FLines.size());
+    for (const std::u16string& line : FLines) {
+      const size_t p = common::PositionOf(FMark, line);
+      FNames.push_back(p == 0 ? std::u16string() : line.substr(0, p - 1));
+    }
+  }
 
   const std::vector<std::u16string>& Lines() const { return FLines; }
   int Count() const { return static_cast<int>(FLines.size()); }
 
-  std::u16string NameAt(int index) const {
-    const std::u16string& line = FLines.at(static_cast<size_t>(index));
-    const size_t p = common::PositionOf(FMark, line);
-    return p == 0 ? std::u16string() : line.substr(0, p - 1);
-  }
+  const std::u16string& NameAt(int index) const { return FNames.at(static_cast<size_t>(index)); }
 
   int IndexOfName(std::u16string_view name) const {
     for (int i = 0; i < Count(); ++i)
-      if (common::SameTextIgnoringCase(NameAt(i), name)) return i;
+      if (common::SameTextIgnoringCase(FNames[static_cast<size_t>(i)], name)) return i;
     return -1;
   }
 
@@ -101,6 +105,7 @@ class ReferenceHeaders {
  private:
   std::vector<std::u16string> FLines;
   std::u16string FMark;
+  std::vector<std::u16string> FNames;  // each line's name, empty without the mark
   bool FUnfold;
 };
 

@@ -9,7 +9,9 @@
 //   0xC0-0xDF  append the next (byte & 0x1F) + 1 input bytes as they are
 //   0xE0-0xEF  repeat the last thing appended ((byte & 0x0F) << 8 | next byte) + 1 more times
 //   0xF0-0xFF  repeat it (next byte + 1) * 64 more times
-// The block stops growing at 1 MB.
+// The block stops growing at 256 KiB: room for lines and names past every length that matters,
+// and small enough that a block of that many one-byte lines, each looked up some fifty times by
+// the list and by the plain reading, stays within the time limit under the sanitizers.
 //
 // Checked (fuzz/load_model.h): the load against a plain reading of the line rules, and the value
 // of every interpreted name, of the names of the first lines and of those names in upper case
@@ -53,7 +55,7 @@ constexpr std::string_view kPieces[] = {
     // Odd bytes.
     std::string_view("\0", 1), "\x7f", "\xff", "x"};
 
-constexpr size_t kMaxBlock = 1 << 20;
+constexpr size_t kMaxBlock = 256 << 10;
 
 std::string buildBlock(const uint8_t* data, size_t size) {
   std::string block;
