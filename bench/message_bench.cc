@@ -233,6 +233,8 @@ void BM_HostileHeaders(benchmark::State& state) {
   message::TQmMemoryStream stream(block);  // a file reads a chunk at a time: not counted
   int64_t peak = 0;
   int64_t left = 0;
+  std::string stopped;  // the load's failure, shown in the label once counting is off
+  stopped.reserve(256);  // taken before counting starts, so that keeping the text takes no heap
   for (auto _ : state) {
     stream.SetPosition(0);
     const int64_t before = gHeapInUse.load();
@@ -246,12 +248,13 @@ void BM_HostileHeaders(benchmark::State& state) {
     } catch (const common::EConvertError&) {  // a Date that is no date
     } catch (const common::EQmException& e) {
       // More short lines than the loader's bound lets in: the load stops there.
-      state.SetLabel(std::string(c.Name) + " (" + e.what() + ")");
+      if (stopped.empty()) stopped = e.what();
     }
     gCounting.store(false);
     peak = std::max(peak, gHeapPeak.load() - before);
     left = std::max(left, gHeapInUse.load() - before);
   }
+  if (!stopped.empty()) state.SetLabel(std::string(c.Name) + " (" + stopped + ")");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(block.size()));
   state.counters["peak_per_block_byte"] = static_cast<double>(peak) / block.size();
   state.counters["left_bytes"] = static_cast<double>(left);
