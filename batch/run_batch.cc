@@ -103,7 +103,7 @@ class AbandonOnExit {
 // k: no wait lasts longer than the stamps before it.
 class RecordTurns {
  public:
-  explicit RecordTurns(size_t window) : FPassed(window, 0) {}
+  explicit RecordTurns(size_t window) : FPassed(window, 0), FWaiting(window, 0), FTurn(window) {}
 
   // Thrown to a stamp whose turn will not come: the run ends early, or a record before it could
   // not be written and the run stops at that file. It must not record, and so must not change
@@ -112,16 +112,22 @@ class RecordTurns {
 
   void WaitTurn(size_t item) {
     std::unique_lock<std::mutex> lock(FMutex);
-    while (FNext != item && !FEnded) FTurn.wait(lock);
+    const size_t slot = item % FPassed.size();
+    FWaiting[slot] = 1;
+    while (FNext != item && !FEnded) FTurn[slot].wait(lock);
+    FWaiting[slot] = 0;
     if (FEnded) throw RunEnded{};
   }
-  // The item has recorded, or will not record (it failed before, or it is a dry run).
+  // The item has recorded, or will not record (it failed before, or it is a dry run). Only the
+  // item whose turn comes is woken: one item per slot is under way at a time.
   void Pass(size_t item) {
     std::lock_guard<std::mutex> lock(FMutex);
     if (item < FNext) return;
     FPassed[item % FPassed.size()] = 1;
+    const size_t before = FNext;
     while (FPassed[FNext % FPassed.size()]) FPassed[FNext++ % FPassed.size()] = 0;
-    FTurn.notify_all();
+    if (FNext != before && FWaiting[FNext % FPassed.size()])
+      FTurn[FNext % FPassed.size()].notify_one();
   }
   // No item records any more: the run ends before every item handed over has passed (the items
   // before a waiting one may never start), or a record failed, which ends the run at its file as
@@ -129,14 +135,16 @@ class RecordTurns {
   void End() {
     std::lock_guard<std::mutex> lock(FMutex);
     FEnded = true;
-    FTurn.notify_all();
+    for (size_t slot = 0; slot < FTurn.size(); ++slot)
+      if (FWaiting[slot]) FTurn[slot].notify_one();
   }
 
  private:
   std::mutex FMutex;
-  std::condition_variable FTurn;
-  std::vector<char> FPassed;  // per slot: its item has passed, and items before it have not all
-  size_t FNext = 0;           // every item below this has passed
+  std::vector<char> FPassed;   // per slot: its item has passed, and items before it have not all
+  std::vector<char> FWaiting;  // per slot: its item waits for its turn
+  std::vector<std::condition_variable> FTurn;  // per slot: its item's turn has come
+  size_t FNext = 0;                            // every item below this has passed
   bool FEnded = false;
 };
 
