@@ -21,11 +21,14 @@ for target in "${targets[@]}"; do
   # Room for names past 256 characters and lines past 16384 bytes (two bytes a character where a
   # target reads UTF-16); the block builders need only short programs. The hostile blocks are
   # megabytes built from a few bytes: every path is linear, so each input is done well within two
-  # seconds, and a timeout means a path that is not.
+  # seconds, and a timeout means a path that is not. libFuzzer otherwise lets inputs grow only
+  # slowly past the longest seed; the block builders' seeds are a few bytes (one header of a
+  # hostile block), so they get their short maximum from the start. The time limits are wall
+  # clock: on a loaded machine they are hit sooner.
   case $target in
     load_message) options+=(-timeout=10 -max_len=70000) ;;
-    header_blocks) options+=(-timeout=10 -max_len=4096) ;;
-    hostile_blocks) options+=(-timeout=2 -max_len=256) ;;
+    header_blocks) options+=(-timeout=10 -max_len=4096 -len_control=0) ;;
+    hostile_blocks) options+=(-timeout=2 -max_len=256 -len_control=0) ;;
     *) options+=(-timeout=10 -max_len=40000) ;;
   esac
   if [ "$seconds" -gt 0 ]; then
