@@ -62,4 +62,16 @@ struct RunSettings {
 void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
               RunFrontEnd& frontEnd, const platform::Services& services);
 
+// RunBatch keeping the given undo journal whatever settings each run is handed: for a front end
+// that builds its settings without knowing of journals (the window program, whose begin step
+// takes the ignore-errors box and the log path only). A dry run still keeps none.
+inline auto JournaledRunBatch(JournalSettings journal) {
+  return [journal](std::deque<std::u16string>& targets, const RunSettings& settings,
+                   RunFrontEnd& frontEnd, const platform::Services& services) {
+    RunSettings journaled = settings;
+    journaled.Journal = journal;
+    RunBatch(targets, journaled, frontEnd, services);
+  };
+}
+
 }  // namespace quillmark::batch

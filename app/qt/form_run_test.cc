@@ -18,7 +18,9 @@
 #include "app/qt/standard_message_boxes.h"
 #include "app/qt/test_support.h"
 
+#include "batch/run_batch.h"
 #include "common/text_convert.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 
 using namespace quillmark::app;
@@ -73,14 +75,14 @@ struct Window {
   std::unique_ptr<FormMainWidget> Form;
 
   explicit Window(const QStringList& arguments = {},
-                  const quillmark::platform::FileSystem* files = nullptr) {
+                  const quillmark::platform::FileSystem* files = nullptr, RunBody run = nullptr) {
     using quillmark::platform::Services;
     FormMainEnvironment program = testing::ProgramEnvironment(arguments);
     FormMainEnvironment environment{std::move(program.Arguments),
                                     files ? Services{*files, quillmark::platform::SystemTimeZone(),
                                                      quillmark::platform::UserDateLocale()}
                                           : program.Services,
-                                    std::move(program.Run)};
+                                    run ? std::move(run) : std::move(program.Run)};
     Form = std::make_unique<FormMainWidget>(std::move(environment), Boxes);
     Form->show();
   }
@@ -233,6 +235,26 @@ class FormRunTest : public QObject {
     QVERIFY(window.Form->acceptDrops());
   }
 
+  // A run whose undo journal cannot be made changes nothing: the failure ends it in the
+  // exception box, as a search that fails does.
+  void journalThatCannotBeWrittenShowsTheExceptionAndStampsNothing() {
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    const QString named = WriteMessage(folder, "named.eml", kSent);
+    const QString blocked = WriteMessage(folder, "blocked", kSent);  // a file, not a folder
+    const std::string journals = quillmark::common::PathToBytes(blocked.toStdU16String()) + "/q";
+    const quillmark::platform::FixedClock clock({1714558830, 0});
+    Window window({}, nullptr,
+                  quillmark::batch::JournaledRunBatch({journals, "quillmark", &clock}));
+    window.Drop({named});
+    QVERIFY(testing::WaitForRunEnd(*window.Form));
+    QCOMPARE(window.Boxes.Texts(RecordingBoxes::Kind::Exception),
+             QStringList{"Cannot make the folder for undo journals \"" +
+                         QString::fromStdString(journals) + "\": Not a directory"});
+    QVERIFY(LastWriteSeconds(named) != kStamped);
+    QVERIFY(window.Form->acceptDrops());
+  }
+
   // Ticking the box while the first warning is open does not stop the other warnings of that
   // run; cancelling then stops the run at the next file, without a report.
   void checkBoxDuringARunAndCancelBetweenFiles() {
@@ -327,6 +349,31 @@ class FormRunTest : public QObject {
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(LastWriteSeconds(good), kStamped);
+  }
+
+  // The program's runs keep an undo journal in the state folder, like the console program's.
+  void programKeepsAnUndoJournalOfItsRuns() {
+    const QString program = qEnvironmentVariable("QUILLMARK_EXE");
+    if (program.isEmpty()) QSKIP("QUILLMARK_EXE is not set");
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    const QString good = WriteMessage(folder, "mail/a.eml", kSent);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", folder.filePath("state"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {"/i", folder.filePath("mail")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(LastWriteSeconds(good), kStamped);
+    const QStringList journals =
+        QDir(folder.filePath("state/quillmark")).entryList({"run-*.journal"}, QDir::Files);
+    QCOMPARE(journals.size(), 1);
+    QFile journal(folder.filePath("state/quillmark/" + journals.first()));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(journal.readAll());
+    QVERIFY2(text.startsWith("quillmark-journal 1\nprogram quillmark\n"), qPrintable(text));
+    QVERIFY2(text.contains(QString(" 1300184430.000000000 ") + good + "\n"), qPrintable(text));
   }
 
   // Every argument is a path, also one that Qt would take as its own option: "-style good.eml"

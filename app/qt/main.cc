@@ -4,14 +4,20 @@
 #include "app/qt/form_main_widget.h"
 #include "app/qt/standard_message_boxes.h"
 #include "batch/run_batch.h"
+#include "platform/clock.h"
+#include "platform/state_folder.h"
 
 int main(int argc, char** argv) {
   using namespace quillmark;
   app::StandardMessageBoxes boxes;
   app::QuillmarkApplication application(argc, argv, boxes);
   try {
-    app::FormMainWidget FormMain(
-        {application.Arguments(), platform::SystemServices(), batch::RunBatch}, boxes);
+    // Each run keeps an undo journal, as the console program's runs do; the window does not
+    // show it, and a journal that cannot be written ends the run in the exception box.
+    app::FormMainWidget FormMain({application.Arguments(), platform::SystemServices(),
+                                  batch::JournaledRunBatch({platform::StateFolder(), "quillmark",
+                                                            &platform::SystemClock()})},
+                                 boxes);
     boxes.SetParent(&FormMain);
     FormMain.show();
     app::QuillmarkApplication::exec();
