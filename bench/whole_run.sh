@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Whole-run benchmark: quillmark-cli -i -q over a generated tree of realistic messages, side by
 # side with the floor (a minimal C loop: readdir, open, one read, close, utimensat per file) and
-# the Python peer (python_peer.py: the email package and os.utime), page cache warm. Then peak
-# memory at the main size, and the cost per file across sizes.
+# the Python peer (python_peer.py: the email package and os.utime), page cache warm; then
+# quillmark-cli with its undo journal (the default) and with --no-journal. Then peak memory at
+# the main size, and the cost per file across sizes.
 #
 #   bench/whole_run.sh [BUILD_DIR]      (BENCH_FILES=20000 BENCH_SCALES="2000 20000 200000")
+#   BENCH_PARTS=journal bench/whole_run.sh   only the comparison with and without the journal
 set -euo pipefail
 build=${1:-build}
 files=${BENCH_FILES:-20000}
@@ -16,6 +18,10 @@ require_tools "$cli" "$floor" "$build/bench/quillmark_make_tree"
 
 main_tree=$(tree_of "$files")
 warm "$main_tree"
+# The journals of the runs go to a folder of the benchmark's own, not to the home folder.
+export XDG_STATE_HOME="$build/bench-trees/state"
+parts=${BENCH_PARTS:-all}
+if [ "$parts" = all ]; then
 echo "== $files messages: quillmark-cli -i -q against the floor and the Python peer (warm page cache)"
 hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
   --export-markdown "$build/bench-trees/whole-run-$files.md" \
@@ -23,6 +29,15 @@ hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
   -n floor-faithful "$floor --faithful $main_tree" \
   -n quillmark-cli "$cli -i -q $main_tree" \
   -n python "$python $peer $main_tree"
+echo
+fi
+
+echo "== $files messages: quillmark-cli with and without its undo journal (warm page cache)"
+hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
+  --export-markdown "$build/bench-trees/journal-$files.md" \
+  -n journal "$cli -i -q $main_tree" \
+  -n no-journal "$cli -i -q --no-journal $main_tree"
+[ "$parts" = all ] || exit 0
 
 echo
 echo "== peak memory at $files messages"
