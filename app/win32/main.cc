@@ -7,6 +7,8 @@
 #include "app/command_line.h"
 #include "app/win32/form_main_window.h"
 #include "batch/run_batch.h"
+#include "platform/clock.h"
+#include "platform/state_folder.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   using namespace quillmark;
@@ -18,8 +20,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   try {
     // The process command line, split by the platform's rule; argument 0 is never looked at.
     const auto* commandLine = reinterpret_cast<const char16_t*>(GetCommandLineW());
+    // Each run keeps an undo journal under %LOCALAPPDATA%\Quillmark, unseen in the window; a
+    // journal that cannot be written ends the run in the exception box before any change.
     app::FormMainWindow FormMain(
-        instance, {app::SplitCommandLine(commandLine), platform::SystemServices(), batch::RunBatch},
+        instance,
+        {app::SplitCommandLine(commandLine), platform::SystemServices(),
+         batch::JournaledRunBatch({platform::StateFolder(), "quillmark", &platform::SystemClock()})},
         boxes);
     boxes.SetOwner(FormMain.Handle());
     FormMain.Show(showCommand);
