@@ -142,16 +142,23 @@ windows-bench: deps
 	@status=0; bench/windows_whole_run.sh $(BUILD_DIR) $(WINDOWS_BUILD_DIR) || status=$$?; \
 	  scripts/wine-prefix stop; exit $$status
 
-# dist/$(WINDOWS_DIST).zip: the programs (stripped) and a short README.
+# dist/$(WINDOWS_DIST).zip: the two programs (stripped), a short README, and the licences of the
+# runtime libraries linked into them (the mingw-w64 runtime with winpthreads, GCC's libstdc++ and
+# libgcc), as Debian's packages of the cross compilers give them.
+WINDOWS_RUNTIME_LICENCES := /usr/share/doc/mingw-w64-x86-64-dev/copyright \
+  /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
 windows-dist: deps
 	$(MAKE) --no-print-directory windows
 	rm -rf dist/$(WINDOWS_DIST) dist/$(WINDOWS_DIST).zip
 	mkdir -p dist/$(WINDOWS_DIST)
-	for exe in $(WINDOWS_BUILD_DIR)/cli/quillmark-cli.exe $(wildcard $(WINDOWS_BUILD_DIR)/app/quillmark.exe); do \
+	for exe in $(WINDOWS_BUILD_DIR)/cli/quillmark-cli.exe $(WINDOWS_BUILD_DIR)/app/quillmark.exe; do \
 	  x86_64-w64-mingw32-strip -o dist/$(WINDOWS_DIST)/$$(basename $$exe) $$exe || exit 1; done
 	sed 's/$$/\r/' scripts/windows-readme.txt > dist/$(WINDOWS_DIST)/README.txt
+	for file in $(WINDOWS_RUNTIME_LICENCES); do printf '==== %s\n\n' $$file; cat $$file || exit 1; echo; done \
+	  > dist/$(WINDOWS_DIST)/RUNTIME-LICENCES.txt
+	sed -i 's/$$/\r/' dist/$(WINDOWS_DIST)/RUNTIME-LICENCES.txt
 	cd dist && zip -q -r $(WINDOWS_DIST).zip $(WINDOWS_DIST)
-	@ls -l dist/$(WINDOWS_DIST).zip
+	@ls -l dist/$(WINDOWS_DIST)/*.exe dist/$(WINDOWS_DIST).zip
 
 format:
 	clang-format -i $(SOURCES)
