@@ -1,7 +1,12 @@
 // A scratch folder under $TMPDIR (or /tmp) for one test, removed with everything in it at the
 // end: helpers to lay out files, folders, links and special files, to read modification times,
 // and to snapshot every file's bytes so a test can show that nothing but time stamps changed.
+// On Windows the folder is in the user's temporary folder and there are no links or FIFOs.
 #pragma once
+
+#ifdef _WIN32
+#include "tests/support/temp_tree_win.h"
+#else
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -134,3 +139,5 @@ class TempTree {
 };
 
 }  // namespace quillmark::testing
+
+#endif  // _WIN32
