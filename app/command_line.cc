@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/text.h"
 #include "common/text_convert.h"
 
@@ -10,15 +11,6 @@ namespace quillmark::app {
 namespace {
 
 bool isSwitchChar(char16_t c) { return c == u'-' || c == u'/'; }
-
-char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
-
-bool sameAsciiLettersIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -80,7 +72,8 @@ bool FindSwitchValue(const ProgramArguments& arguments, std::u16string_view name
     const std::u16string_view argument = arguments[i];
     if (argument.empty() || !isSwitchChar(argument.front())) continue;
     const std::u16string_view candidate = argument.substr(1, name.size());
-    if (!(ignoreCase ? sameAsciiLettersIgnoringCase(candidate, name) : candidate == name)) continue;
+    if (!(ignoreCase ? common::SameAsciiTextIgnoringCase(candidate, name) : candidate == name))
+      continue;
     if (argument.size() > 1 + name.size()) {
       if ((forms & Appended) == 0) continue;
       std::u16string_view rest = argument.substr(1 + name.size());

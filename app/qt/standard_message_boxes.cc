@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "common/text.h"
+
 namespace quillmark::app {
 namespace {
 
@@ -24,9 +26,7 @@ void StandardMessageBoxes::ShowException(const std::u16string& message) {
 }
 
 QString BoxText(const std::u16string& text) {
-  QString shown = QString::fromStdU16String(text);
-  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  return shown;
+  return QString::fromStdU16String(common::CrLfToLf(text));
 }
 
 }  // namespace quillmark::app

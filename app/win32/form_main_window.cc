@@ -213,8 +213,9 @@ void FormMainWindow::createControls() {
   // The client area at its design size, or larger where the texts need it in this font; the
   // window centred on the work area.
   const SIZE least = minimumClientSize();
-  const SIZE frame = frameSize(
-      {std::max<LONG>(scaled(kClientWidth), least.cx), std::max<LONG>(scaled(kClientHeight), least.cy)}, FDpi);
+  const SIZE frame = frameSize({std::max<LONG>(scaled(kClientWidth), least.cx),
+                                std::max<LONG>(scaled(kClientHeight), least.cy)},
+                               FDpi);
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int width = frame.cx, height = frame.cy;
