@@ -86,6 +86,10 @@ struct Journal {
 class ChangeRecorder {
  public:
   virtual ~ChangeRecorder() = default;
+  // Called with the file open for writing, before its previous time is read. A recorder that
+  // keeps records in list order waits here until the files before it are changed, so that a
+  // file listed twice shows its first change as the second's previous time.
+  virtual void BeforeReadingTime() {}
   // Throws EJournalError when the record cannot be written; the file must then stay as it is.
   virtual void Record(std::string_view path, platform::FileTime before,
                       platform::FileTime after) = 0;
@@ -106,8 +110,7 @@ class JournalWriter final : public ChangeRecorder {
   // Writes the record of a file about to be changed, at once: a run killed after this returns
   // leaves it in the journal. The path is the one the run opens the file by. Throws
   // EJournalError when it cannot be written, and then the file must stay as it is.
-  void Record(std::string_view path, platform::FileTime before,
-              platform::FileTime after) override;
+  void Record(std::string_view path, platform::FileTime before, platform::FileTime after) override;
 
   // Writes the end line and closes the journal; a journal with no record is removed instead, as
   // there is nothing to take back. False when the end cannot be written: the journal then reads

@@ -34,8 +34,7 @@ constexpr int64_t kReadAheadLimitBytes = int64_t{256} << 10;
 // when the file was stamped.
 template <class Stamp>
 bool stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
-                            const RunSettings& settings, RunFrontEnd& frontEnd,
-                            ErrorList& errors) {
+                            const RunSettings& settings, RunFrontEnd& frontEnd, ErrorList& errors) {
   std::u16string detail;
   bool loadFailure = false;
   common::TDateTime stamped = 0;
@@ -97,8 +96,9 @@ class AbandonOnExit {
   WorkAhead& FPool;
 };
 
-// The journal's records in list order while the pool stamps several files at once: the record
-// of item k waits until every item before it has recorded or will record nothing. Second jobs
+// The journal's records in list order while the pool stamps several files at once: item k reads
+// its file's previous time and records only when every item before it has been stamped or will
+// record nothing. Second jobs
 // start in list order, so every item before k is already under way and none of them waits for
 // k: no wait lasts longer than the stamps before it.
 class RecordTurns {
@@ -118,8 +118,8 @@ class RecordTurns {
     FWaiting[slot] = 0;
     if (FEnded) throw RunEnded{};
   }
-  // The item has recorded, or will not record (it failed before, or it is a dry run). Only the
-  // item whose turn comes is woken: one item per slot is under way at a time.
+  // The item's stamp is over, or it will not record (it failed before, or it is a dry run). Only
+  // the item whose turn comes is woken: one item per slot is under way at a time.
   void Pass(size_t item) {
     std::lock_guard<std::mutex> lock(FMutex);
     if (item < FNext) return;
@@ -148,21 +148,22 @@ class RecordTurns {
   bool FEnded = false;
 };
 
-// The recorder one item's stamp sees: it takes its turn, records in the journal and passes.
+// The recorder one item's stamp sees: it takes its turn before the file's previous time is
+// read and records in the journal; the item passes once its stamp is over (the write job), so
+// a later item naming the same file reads the time this one set, as when one file is taken at
+// a time.
 class TurnRecorder final : public ChangeRecorder {
  public:
   TurnRecorder(RecordTurns& turns, size_t item, ChangeRecorder& journal)
       : FTurns(turns), FItem(item), FJournal(journal) {}
-  void Record(std::string_view path, platform::FileTime before,
-              platform::FileTime after) override {
-    FTurns.WaitTurn(FItem);
+  void BeforeReadingTime() override { FTurns.WaitTurn(FItem); }
+  void Record(std::string_view path, platform::FileTime before, platform::FileTime after) override {
     try {
       FJournal.Record(path, before, after);
     } catch (...) {
       FTurns.End();
       throw;
     }
-    FTurns.Pass(FItem);
   }
 
  private:
@@ -240,8 +241,8 @@ class Run {
         if (FFrontEnd.CancellationRequested()) return false;
         FFrontEnd.SetProgressPosition(++number);
         count(stampCollectingFailure(
-            fileName, [&] { return StampFile(fileName, FServices, options); }, FSettings,
-            FFrontEnd, errors));
+            fileName, [&] { return StampFile(fileName, FServices, options); }, FSettings, FFrontEnd,
+            errors));
       }
       return true;
     }

@@ -39,6 +39,7 @@ void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTi
   if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
   const int64_t seconds = StampedMoment(local, services.Zone);
   if (journal) {
+    journal->BeforeReadingTime();
     platform::FileTime before;
     if ((error = file->GetLastWriteTime(before)) != 0) throwTimeStampFailure(error);
     journal->Record(path, before, {seconds, 0});
