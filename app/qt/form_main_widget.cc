@@ -241,8 +241,29 @@ void FormMainWidget::PostClose() {
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
+namespace {
+const QEvent::Type kPostedCall = static_cast<QEvent::Type>(QEvent::User + 1);
+}  // namespace
+
 void FormMainWidget::Post(std::function<void()> call) {
-  QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+  // The event is made before the call is queued, so the lock orders its making before its use.
+  auto* event = new QEvent(kPostedCall);
+  {
+    std::lock_guard<std::mutex> hold(FPostedLock);
+    FPosted.push_back(std::move(call));
+  }
+  QCoreApplication::postEvent(this, event);
+}
+
+void FormMainWidget::customEvent(QEvent* event) {
+  std::function<void()> call;
+  {
+    std::lock_guard<std::mutex> hold(FPostedLock);
+    if (event->type() != kPostedCall || FPosted.empty()) return QWidget::customEvent(event);
+    call = std::move(FPosted.front());
+    FPosted.pop_front();
+  }
+  call();
 }
 
 }  // namespace quillmark::app

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QWidget>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "app/form_main.h"
 #include "app/message_queue.h"
@@ -49,6 +52,7 @@ class FormMainWidget final : public QWidget, private FormView, private MessageQu
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void customEvent(QEvent* event) override;
 
  private:
   void createControls();
@@ -72,6 +76,11 @@ class FormMainWidget final : public QWidget, private FormView, private MessageQu
   void Post(std::function<void()> call) override;
 
   std::unique_ptr<TFormMain> FForm;
+  // Calls posted from any thread, one per posted event, taken up in order by customEvent. They
+  // pass through our own lock rather than inside Qt's event (whose queue locks ThreadSanitizer
+  // cannot see), so that the hand-over from the worker is ordered for every checker.
+  std::mutex FPostedLock;
+  std::deque<std::function<void()>> FPosted;
 };
 
 }  // namespace quillmark::app
