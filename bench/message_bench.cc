@@ -4,10 +4,12 @@
 // system, time zone and locale. The body is 1 KB or 1 MB: only the chunk holding the header
 // block is read, so both should load equally fast. LoadFromStream shows the same work without
 // the system calls, OpenReadClose the system calls without the work: a bare open, one read of
-// the 32 KB chunk and close of the same file, the least a load can cost. BM_HostileHeaders (at the
+// the 32 KB chunk and close of the same file; StatOpenLockReadClose adds the existence test and
+// the shared lock a load must make, the least a load can cost. BM_HostileHeaders (at the
 // end) shows the worst header blocks taking time and memory in proportion to their size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <malloc.h>
@@ -122,6 +124,21 @@ void BM_LoadFromFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFromFile)->Arg(1 << 10)->Arg(1 << 20);
 
+// LoadFromFile and a field read: the interpretation of the other headers, which the load puts
+// off and stamping never asks for, on top.
+void BM_LoadFromFileAndInterpret(benchmark::State& state) {
+  const std::u16string& name = fileWithBody(static_cast<size_t>(state.range(0)));
+  const platform::Services services = platform::SystemServices();
+  for (auto _ : state) {
+    message::TQmMessage msg(services);
+    msg.LoadFromFile(name, true);
+    benchmark::DoNotOptimize(msg.Headers().ValueOf(u"Date"));
+    benchmark::DoNotOptimize(msg.Subject().size());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoadFromFileAndInterpret)->Arg(1 << 10);
+
 void BM_OpenReadClose(benchmark::State& state) {
   const std::string name = common::TextToUtf8(fileWithBody(static_cast<size_t>(state.range(0))));
   static char buffer[32768];
@@ -137,6 +154,29 @@ void BM_OpenReadClose(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OpenReadClose)->Arg(1 << 10)->Arg(1 << 20);
+
+// OpenReadClose with the two system calls more that a load makes to check what it must: the
+// existence test (stat) and the shared lock (fcntl), which close then gives back.
+void BM_StatOpenLockReadClose(benchmark::State& state) {
+  const std::string name = common::TextToUtf8(fileWithBody(static_cast<size_t>(state.range(0))));
+  static char buffer[32768];
+  for (auto _ : state) {
+    struct stat st;
+    const int fd = ::stat(name.c_str(), &st) == 0 ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
+      state.SkipWithError("cannot open the file");
+      break;
+    }
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    benchmark::DoNotOptimize(::fcntl(fd, F_SETLK, &lock));
+    benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+    ::close(fd);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StatOpenLockReadClose)->Arg(1 << 10)->Arg(1 << 20);
 
 void BM_LoadFromStream(benchmark::State& state) {
   const platform::Services services = platform::SystemServices();
@@ -154,10 +194,11 @@ BENCHMARK(BM_LoadFromStream);
 // ---------------------------------------------------------------------------------------------
 // Hostile header blocks: the shapes that once took quadratic time or memory, at 1, 4 and 16 MB
 // (decimal) of header block, each value folded over lines of 16,000 characters. One iteration is
-// what stamping does with a file's header block: the load (lines, interpretation), ValueOf("Date")
-// and ConvertMailDate. Time per MB shows in bytes_per_second; peak_per_block_byte is the most heap
-// the iteration held at once, over the block's bytes; left_bytes what it had not given back at its
-// end. All three should stay flat across the sizes.
+// what stamping does with a file's header block — the load, ValueOf("Date") and ConvertMailDate —
+// and the interpretation of the other headers, which the load puts off until a field is read. Time
+// per MB shows in bytes_per_second; peak_per_block_byte is the most heap the iteration held at
+// once, over the block's bytes; left_bytes what it had not given back at its end. All three should
+// stay flat across the sizes.
 
 // The heap in use and its peak while counting is on, through the replaceable operator new.
 std::atomic<bool> gCounting{false};
@@ -233,7 +274,7 @@ void BM_HostileHeaders(benchmark::State& state) {
   message::TQmMemoryStream stream(block);  // a file reads a chunk at a time: not counted
   int64_t peak = 0;
   int64_t left = 0;
-  std::string stopped;  // the load's failure, shown in the label once counting is off
+  std::string stopped;   // the load's failure, shown in the label once counting is off
   stopped.reserve(256);  // taken before counting starts, so that keeping the text takes no heap
   for (auto _ : state) {
     stream.SetPosition(0);
@@ -244,6 +285,7 @@ void BM_HostileHeaders(benchmark::State& state) {
       message::TQmMessage msg(services);
       msg.LoadFromStream(stream, true);
       const std::u16string date = msg.Headers().ValueOf(u"Date");
+      benchmark::DoNotOptimize(msg.Subject().size());
       benchmark::DoNotOptimize(maildate::ConvertMailDate(date, services.Zone, services.Locale));
     } catch (const common::EConvertError&) {  // a Date that is no date
     } catch (const common::EQmException& e) {

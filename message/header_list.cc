@@ -43,28 +43,36 @@ std::u16string_view TQmHeaderList::Line(int index) const {
 }
 
 void TQmHeaderList::Add(std::u16string_view line) {
+  FWatch.Tell();
   if (FLines.Count() == 0) FLines.Reserve(64, 4096);  // a whole usual header block at once
   FLines.Add(line, factsOf(line));
 }
 
 void TQmHeaderList::Insert(int index, std::u16string_view line) {
+  FWatch.Tell();
   if (index < 0 || index > Count()) throw std::out_of_range("header line index out of range");
   FLines.Insert(static_cast<size_t>(index), line, factsOf(line));
 }
 
 void TQmHeaderList::Put(int index, std::u16string_view line) {
+  FWatch.Tell();
   checkIndex(index, Count());
   FLines.Put(static_cast<size_t>(index), line, factsOf(line));
 }
 
 void TQmHeaderList::Delete(int index) {
+  FWatch.Tell();
   checkIndex(index, Count());
   FLines.Delete(static_cast<size_t>(index));
 }
 
-void TQmHeaderList::Clear() { FLines.Clear(); }
+void TQmHeaderList::Clear() {
+  FWatch.Tell();
+  FLines.Clear();
+}
 
 void TQmHeaderList::SetNameValueSeparator(std::u16string_view value) {
+  FWatch.Tell();
   FNameValueSeparator = value;
   FMark = common::TrimRight(value);
   for (size_t i = 0; i < FLines.Count(); ++i) FLines.At(i).Info = factsOf(FLines.Text(i));

@@ -13,12 +13,17 @@
 // match out (also among thousands of lines with names that are not ASCII); a key is only a hint,
 // and equality is always decided by comparing the two whole names. Every change of a line or of
 // the separator works its facts out afresh.
+//
+// A list may be watched: its watcher is told once, before the first change of a line or of a
+// setting that look-ups depend on, so that whoever put work on the list's values off can do it
+// on the values as they still are (see TQmMessage::ProcessHeaders).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "message/header_parameter.h"
@@ -27,9 +32,22 @@
 
 namespace quillmark::message {
 
+class TQmHeaderListWatcher {
+ public:
+  // The list is about to change; it is no longer watched.
+  virtual void HeadersChanging() = 0;
+
+ protected:
+  ~TQmHeaderListWatcher() = default;
+};
+
 class TQmHeaderList final : public LineList {
  public:
   explicit TQmHeaderList(TQmHeaderQuotingType AQuoteType);
+
+  // The one watcher of the list from now on, or none. It is told before the next change (an
+  // assignment to the list included) and then forgotten. A copy of a list is not watched.
+  void Watch(TQmHeaderListWatcher* watcher) { FWatch.Watcher = watcher; }
 
   int Count() const override { return static_cast<int>(FLines.Count()); }
   std::u16string Strings(int index) const override { return std::u16string(Line(index)); }
@@ -82,11 +100,20 @@ class TQmHeaderList final : public LineList {
   const std::u16string& NameValueSeparator() const { return FNameValueSeparator; }
   void SetNameValueSeparator(std::u16string_view value);
   bool UnfoldLines() const { return FUnfoldLines; }
-  void SetUnfoldLines(bool value) { FUnfoldLines = value; }
+  void SetUnfoldLines(bool value) {
+    FWatch.Tell();
+    FUnfoldLines = value;
+  }
   bool FoldLines() const { return FFoldLines; }
-  void SetFoldLines(bool value) { FFoldLines = value; }
+  void SetFoldLines(bool value) {
+    FWatch.Tell();
+    FFoldLines = value;
+  }
   int FoldLength() const { return FFoldLinesLength; }
-  void SetFoldLength(int value) { FFoldLinesLength = value; }
+  void SetFoldLength(int value) {
+    FWatch.Tell();
+    FFoldLinesLength = value;
+  }
   TQmHeaderQuotingType QuoteType() const { return FQuoteType; }
 
   // The memory a stored line costs besides its characters (two bytes each): its record, twice
@@ -122,6 +149,22 @@ class TQmHeaderList final : public LineList {
     return FLines.Text(record).substr(0, record.Info.NameLength);
   }
   std::vector<std::u16string> foldPieces(std::u16string_view AText) const;
+
+  // The watcher and its telling. The first data member: the list's implicit assignment assigns
+  // it first, which tells the watcher before any other member changes. Copying gives none.
+  struct WatchSlot {
+    TQmHeaderListWatcher* Watcher = nullptr;
+    WatchSlot() = default;
+    WatchSlot(const WatchSlot&) {}
+    WatchSlot& operator=(const WatchSlot&) {
+      Tell();
+      return *this;
+    }
+    void Tell() {
+      if (Watcher) std::exchange(Watcher, nullptr)->HeadersChanging();
+    }
+  };
+  WatchSlot FWatch;
 
   std::u16string FNameValueSeparator = u": ";
   bool FUnfoldLines = true;

@@ -28,9 +28,13 @@ void TQmMessage::Clear() {
   ClearBody();
 }
 
-void TQmMessage::ClearBody() { FMessageParts->Clear(); }
+void TQmMessage::ClearBody() {
+  interpretPutOff();
+  FMessageParts->Clear();
+}
 
 void TQmMessage::ClearHeader() {
+  dropPutOff();  // every field the steps put off would fill is cleared below
   FCcList->Clear();
   FBccList->Clear();
   FDate = 0;
@@ -54,9 +58,13 @@ void TQmMessage::ClearHeader() {
   FEncoding = meDefault;
 }
 
-void TQmMessage::SetMsgId(std::u16string_view value) { FMsgId = EnsureMessageIdBrackets(value); }
+void TQmMessage::SetMsgId(std::u16string_view value) {
+  interpretPutOff();  // a step put off would overwrite it
+  FMsgId = EnsureMessageIdBrackets(value);
+}
 
 void TQmMessage::SetEncoding(TQmMessageEncoding value) {
+  interpretPutOff();
   FEncoding = value;
   if (value == meMIME) FMessageParts->SetAttachmentEncoding(u"MIME");
   if (value == mePlainText) FMessageParts->SetAttachmentEncoding(u"UUE");

@@ -10,6 +10,13 @@
 // The body is never read: loading with AHeadersOnly false is refused with EQmException
 // "Reading a message body is not supported." before anything else happens.
 //
+// Interpretation is put off: the load does the one step that can fail (the Date), and the other
+// header fields are filled from Headers when one of them is first read or set, or before Headers
+// changes, with exactly the values the load would have given them (see ProcessHeaders). So a
+// caller that only looks up header values never pays for the addresses and encoded words; the
+// price is that even the const readers of a message may write to it, so one message is never
+// read on two threads at once.
+//
 // Failures: EQmMessageCannotLoad "Cannot load message from file %s" (name as passed) when the
 // name is not an existing regular file — missing, a folder, or a FIFO, socket or device, which
 // could hang the reader or is no message anyway; EFOpenError when the file cannot be opened;
@@ -49,7 +56,7 @@ class TQmMessageParts {
   std::u16string FAttachmentEncoding;
 };
 
-class TQmMessage {
+class TQmMessage : private TQmHeaderListWatcher {
  public:
   // The file system, zone and locale the services refer to must outlive the message.
   explicit TQmMessage(const platform::Services& services);
@@ -65,42 +72,68 @@ class TQmMessage {
   void LoadFromFile(const std::u16string& AFileName, bool AHeadersOnly);
   // Reads from the stream's current position.
   void LoadFromStream(TQmStream& AStream, bool AHeadersOnly);
-  // Fills the header fields from Headers, which it never changes.
+  // Fills the header fields from Headers, which it never changes: the Date at once, the others
+  // when first needed (see the file comment).
   void ProcessHeaders();
 
   TQmHeaderList& Headers() { return *FHeaders; }
   const TQmHeaderList& Headers() const { return *FHeaders; }
-  TQmMessageParts& MessageParts() { return *FMessageParts; }
+  TQmMessageParts& MessageParts() {
+    interpretPutOff();
+    return *FMessageParts;
+  }
 
-  const std::u16string& ContentType() const { return FContentType; }
-  const std::u16string& CharSet() const { return FCharSet; }
-  const std::u16string& ContentTransferEncoding() const { return FContentTransferEncoding; }
-  const std::u16string& ContentDisposition() const { return FContentDisposition; }
-  const std::u16string& Subject() const { return FSubject; }
-  const TQmEMailAddressList& FromList() const { return *FFromList; }
-  const std::u16string& MsgId() const { return FMsgId; }
+  const std::u16string& ContentType() const { return interpreted().FContentType; }
+  const std::u16string& CharSet() const { return interpreted().FCharSet; }
+  const std::u16string& ContentTransferEncoding() const {
+    return interpreted().FContentTransferEncoding;
+  }
+  const std::u16string& ContentDisposition() const { return interpreted().FContentDisposition; }
+  const std::u16string& Subject() const { return interpreted().FSubject; }
+  const TQmEMailAddressList& FromList() const { return *interpreted().FFromList; }
+  const std::u16string& MsgId() const { return interpreted().FMsgId; }
   // Stores the id with EnsureMessageIdBrackets.
   void SetMsgId(std::u16string_view value);
-  const TQmStringList& NewsGroups() const { return *FNewsGroups; }
-  const TQmEMailAddressList& Recipients() const { return *FRecipients; }
-  const TQmEMailAddressList& CcList() const { return *FCcList; }
-  const TQmEMailAddressList& BccList() const { return *FBccList; }
-  const std::u16string& Organization() const { return FOrganization; }
-  const TQmEMailAddressItem& ReceiptRecipient() const { return *FReceiptRecipient; }
-  const std::u16string& References() const { return FReferences; }
-  const TQmEMailAddressList& ReplyTo() const { return *FReplyTo; }
+  const TQmStringList& NewsGroups() const { return *interpreted().FNewsGroups; }
+  const TQmEMailAddressList& Recipients() const { return *interpreted().FRecipients; }
+  const TQmEMailAddressList& CcList() const { return *interpreted().FCcList; }
+  const TQmEMailAddressList& BccList() const { return *interpreted().FBccList; }
+  const std::u16string& Organization() const { return interpreted().FOrganization; }
+  const TQmEMailAddressItem& ReceiptRecipient() const { return *interpreted().FReceiptRecipient; }
+  const std::u16string& References() const { return interpreted().FReferences; }
+  const TQmEMailAddressList& ReplyTo() const { return *interpreted().FReplyTo; }
   common::TDateTime Date() const { return FDate; }
-  const TQmEMailAddressItem& Sender() const { return *FSender; }
-  TQmMessagePriority Priority() const { return FPriority; }
-  const TQmMIMEBoundary& MIMEBoundary() const { return *FMIMEBoundary; }
-  TQmMessageEncoding Encoding() const { return FEncoding; }
+  const TQmEMailAddressItem& Sender() const { return *interpreted().FSender; }
+  TQmMessagePriority Priority() const { return interpreted().FPriority; }
+  const TQmMIMEBoundary& MIMEBoundary() const { return *interpreted().FMIMEBoundary; }
+  TQmMessageEncoding Encoding() const { return interpreted().FEncoding; }
   // Also selects the attachment encoding of the parts: "MIME" or "UUE".
   void SetEncoding(TQmMessageEncoding value);
 
   const platform::Services& Services() const { return FServices; }
 
  private:
+  // The steps of ProcessHeaders put off and not done yet: none, those before the Date (when the
+  // Date step failed), or all but the Date. While any are, Headers is watched.
+  enum class PutOff { None, StepsBeforeDate, AllButDate };
+
+  // Does the steps put off, on Headers as they are, which is as they were when they were put off.
+  void interpretPutOff();
+  void dropPutOff();
+  void putOff(PutOff steps);
+  void HeadersChanging() override { interpretPutOff(); }
+  // The message with no step put off. Steps are only ever put off by the non-const
+  // ProcessHeaders, so an object with steps put off was never made const, and the const_cast
+  // writes to an object that may be written.
+  const TQmMessage& interpreted() const {
+    if (FPutOff != PutOff::None) const_cast<TQmMessage*>(this)->interpretPutOff();
+    return *this;
+  }
+  void stepsBeforeDate();
+  void stepsAfterDate();
+
   const platform::Services FServices;
+  PutOff FPutOff = PutOff::None;
 
   // The fields the header block fills, in their declaration order; what a writer of messages
   // would keep besides (extra headers, flags, attachment events, ...) this reader leaves out.

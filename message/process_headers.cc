@@ -2,6 +2,12 @@
 // Headers in nineteen fixed steps. Every step accepts any text; the one failure is the Date
 // step meeting an unreadable local time zone, which leaves steps 1 to 14 done, the date 0 and
 // steps 16 to 19 undone.
+//
+// Only the Date step is done at once: whether it fails decides whether the load fails. The
+// others are put off until a field is read or set or Headers is about to change (the list tells
+// its watcher), and then done on the same lines. No step reads what the Date step writes, nor
+// the other way round, so doing the Date first changes nothing; a failed Date step puts off only
+// steps 1 to 14, as the failure leaves the others undone.
 #include "maildate/zone_offset.h"
 #include "message/encoded_word.h"
 #include "message/header_parameter.h"
@@ -11,6 +17,40 @@
 namespace quillmark::message {
 
 void TQmMessage::ProcessHeaders() {
+  // Steps put off by an earlier call are done first: a second call builds on the fields as the
+  // first left them (step 18 takes the boundary out of the content type and pushes it again).
+  interpretPutOff();
+  std::u16string scratch;
+  // 15. The one step that can fail.
+  try {
+    FDate = maildate::InternetDateToLocal(std::u16string(FHeaders->ValueView(u"Date", scratch)),
+                                          FServices.Zone);
+  } catch (...) {
+    putOff(PutOff::StepsBeforeDate);
+    throw;
+  }
+  putOff(PutOff::AllButDate);
+}
+
+void TQmMessage::putOff(PutOff steps) {
+  FPutOff = steps;
+  FHeaders->Watch(this);
+}
+
+void TQmMessage::dropPutOff() {
+  FPutOff = PutOff::None;
+  FHeaders->Watch(nullptr);
+}
+
+void TQmMessage::interpretPutOff() {
+  if (FPutOff == PutOff::None) return;
+  const PutOff steps = FPutOff;
+  dropPutOff();  // before the steps, which set fields through setters that ask again
+  stepsBeforeDate();
+  if (steps == PutOff::AllButDate) stepsAfterDate();
+}
+
+void TQmMessage::stepsBeforeDate() {
   const TQmHeaderList& headers = *FHeaders;
   // value(name) is the ValueOf the table speaks of, as a view: into Headers, or into scratch
   // for a folded header. Each is used before the next is asked for.
@@ -54,8 +94,13 @@ void TQmMessage::ProcessHeaders() {
   FReferences = value(u"References");
   FReplyTo->SetEMailAddresses(value(u"Reply-To"));
   if (FReplyTo->EMailAddresses().empty()) FReplyTo->SetEMailAddresses(value(u"Return-Path"));
-  // 15. The one step that can fail.
-  FDate = maildate::InternetDateToLocal(std::u16string(value(u"Date")), FServices.Zone);
+}
+
+void TQmMessage::stepsAfterDate() {
+  std::u16string scratch;
+  auto value = [this, &scratch](std::u16string_view name) {
+    return FHeaders->ValueView(name, scratch);
+  };
   // 16-17.
   FSender->SetText(value(u"Sender"));
   const std::u16string_view priority = value(u"Priority");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/date_time.h"
 #include "common/exceptions.h"
 #include "message/message.h"
@@ -151,6 +153,49 @@ TEST(ProcessHeadersTest, UnreadableZoneFailsAfterStepFourteenAndLeavesHeadersAlo
 
   load(message, "Subject: t\nDate: 2011-01-12 10:00:00\n");  // never asks the zone
   EXPECT_EQ(message.Subject(), u"t");
+}
+
+// The fields are filled when first read; whatever is done to the message or its Headers in the
+// meantime, they are what they would have been had they been read right after the load.
+TEST(ProcessHeadersTest, FieldsReadLaterAreThoseOfTheLoad) {
+  const std::string block =
+      "Subject: =?utf-8?Q?a?=\n =?utf-8?Q?b?=\nFrom: =?utf-8?B?5pel?= <n@x.example>\n"
+      "Sender: s@x.example\nMessage-Id: id@x\nX-Priority: 1\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=b1\nDate: Mon, 1 Jan 2001 10:00:00 +0900\n";
+  const char* const names[] = {"ContentType", "CharSet",  "Subject",  "From",    "MsgId",
+                               "Sender",      "Priority", "Boundary", "Encoding"};
+  struct Case {
+    const char* what;
+    std::function<void(TQmMessage&)> change;
+  };
+  const Case cases[] = {
+      {"Put", [](TQmMessage& m) { m.Headers().Put(0, u"Subject: changed"); }},
+      {"Insert", [](TQmMessage& m) { m.Headers().Insert(0, u"Sender: first@x.example"); }},
+      {"Delete", [](TQmMessage& m) { m.Headers().Delete(7); }},
+      {"Clear", [](TQmMessage& m) { m.Headers().Clear(); }},
+      {"SetValueOf", [](TQmMessage& m) { m.Headers().SetValueOf(u"X-Priority", u"5"); }},
+      {"separator", [](TQmMessage& m) { m.Headers().SetNameValueSeparator(u"= "); }},
+      {"unfolding", [](TQmMessage& m) { m.Headers().SetUnfoldLines(false); }},
+      {"assignment", [](TQmMessage& m) { m.Headers() = TQmHeaderList(QuoteRFC822); }},
+      {"ProcessHeaders again", [](TQmMessage& m) { m.ProcessHeaders(); }},
+      {"SetMsgId", [](TQmMessage& m) { m.SetMsgId(u"other@x"); }},
+      {"SetEncoding", [](TQmMessage& m) { m.SetEncoding(mePlainText); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TQmMessage readFirst(servicesWith(tokyo));
+    TQmMessage readLater(servicesWith(tokyo));
+    load(readFirst, block);
+    load(readLater, block);
+    for (const char* name : names) field(readFirst, name);
+    c.change(readFirst);
+    c.change(readLater);
+    for (const char* name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(field(readLater, name), field(readFirst, name));
+    }
+    EXPECT_EQ(readLater.MIMEBoundary().Count(), readFirst.MIMEBoundary().Count());
+  }
 }
 
 TEST(ProcessHeadersTest, HeadersStayAsTheyWere) {
