@@ -221,17 +221,21 @@ TEST(CliFaultTest, KilledOrInterruptedAtRandomMomentsChangesNothingButTimeStamps
 
   std::mt19937 random(7001);
   int partlyStamped = 0;
-  // Every other moment falls between the latest one that found nothing stamped yet and the
-  // earliest one that found everything stamped: with the files stamped on several threads the
-  // stamping is a small part of a whole run, which is mostly the program's start.
+  // Every other moment is aimed between the latest moment that found nothing stamped yet and
+  // the earliest that found everything stamped (in whichever order they stand): with the files
+  // stamped on several threads the stamping is a small part of a whole run, which is mostly the
+  // program's start. An aimed moment moves the bound it finds even outwards: on a loaded machine
+  // one slow start or one fast run would otherwise close the gap for good, the moments of the
+  // stamping varying from run to run by more than it lasts.
   int64_t nothingYet = 0;
   int64_t allDone = whole.count();
   for (int round = 0; round < 40; ++round) {
     const int signal = round / 2 % 2 == 0 ? SIGKILL : SIGTERM;
-    const bool inTheStamping = round % 2 == 1 && nothingYet < allDone;
+    const int64_t low = std::min(nothingYet, allDone);
+    const int64_t high = std::max(nothingYet, allDone);
     const auto delay = std::chrono::microseconds(
-        inTheStamping ? nothingYet + static_cast<int64_t>(random() % (allDone - nothingYet + 1))
-                      : static_cast<int64_t>(random() % (whole.count() + 1)));
+        round % 2 == 1 ? low + static_cast<int64_t>(random() % (high - low + 1))
+                       : static_cast<int64_t>(random() % (whole.count() + 1)));
     SCOPED_TRACE("round " + std::to_string(round) + ": " + (signal == SIGKILL ? "KILL" : "TERM") +
                  " after " + std::to_string(delay.count()) + " us of " +
                  std::to_string(whole.count()));
@@ -263,8 +267,9 @@ TEST(CliFaultTest, KilledOrInterruptedAtRandomMomentsChangesNothingButTimeStamps
       stamped += time == kStamped;
     }
     partlyStamped += stamped > 0 && stamped < 990;
-    if (stamped == 0) nothingYet = std::max<int64_t>(nothingYet, delay.count());
-    if (stamped == 990) allDone = std::min<int64_t>(allDone, delay.count());
+    const bool aimed = round % 2 == 1;
+    if (stamped == 0 && (aimed || delay.count() > nothingYet)) nothingYet = delay.count();
+    if (stamped == 990 && (aimed || delay.count() < allDone)) allDone = delay.count();
     if (status == 1) {
       EXPECT_EQ(stamped, 990);
     }
