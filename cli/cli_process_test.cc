@@ -1,17 +1,26 @@
-// The real program as a process: exit statuses as the shell sees them, and signals.
+// The real program as a process: exit statuses as the shell sees them, a tree stamped and
+// logged alike on every platform, and signals.
 #include <gtest/gtest.h>
-#include <signal.h>
+
+#include <algorithm>
+#include <sstream>
 
 #include "tests/support/child_process.h"
-#include "tests/support/pty_process.h"
 #include "tests/support/temp_tree.h"
+
+#ifdef _WIN32
+#include <shellapi.h>
+#else
+#include <signal.h>
+
+#include "tests/support/pty_process.h"
 #include "tests/support/terminal_checks.h"
+#endif
 
 namespace quillmark::cli {
 namespace {
 
 using testing::ChildProcess;
-using testing::PtyProcess;
 using testing::TempTree;
 
 std::vector<std::string> command(std::vector<std::string> arguments) {
@@ -44,6 +53,114 @@ TEST(CliProcessTest, ExitStatuses) {
     EXPECT_EQ(child.Wait(), c.status) << child.Err;
   }
 }
+
+std::string sortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  std::string result;
+  for (const std::string& line : lines) result += line + "\n";
+  return result;
+}
+
+// The same tree, run the same way in the same zone, gives the same times, the same output and
+// the same error log on Linux and on Windows: names given relative to the tree, so that they are
+// written as given; a folder's files are joined with the system's separator.
+TEST(CliProcessTest, StampsATreeAndLogsItAlikeOnEveryPlatform) {
+#ifdef _WIN32
+  const std::string separator = "\\";
+#else
+  const std::string separator = "/";
+#endif
+  TempTree tree;
+  const std::string a = tree.Write("mail/a.eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n");
+  const std::string zoneless =
+      tree.Write("mail/sub/zoneless.EML", "Date: Wed, 12 Jan 2011 10:00:00\r\n\r\n");
+  const std::string japanese =
+      tree.Write("mail/日本語フォルダー/メール.eml", "Date: Sat, 1 Jul 2023 23:59:59 GMT\r\n\r\n");
+  const std::string today = tree.Write("mail/日本語フォルダー/今日.eml", "Date: 今日\r\n\r\n");
+  tree.Write("bad/no-date.eml", "Subject: none\r\n\r\n");
+  tree.Write("bad/日本語.eml", "Date: abc\r\n\r\n");
+  tree.Write("bad/notes.txt", "not mail\r\n");
+  for (const std::string& f : {a, zoneless, japanese, today})
+    TempTree::SetTimes(f, 1000000000, 1000000000);
+
+  // The child's zone: on Linux the TZ given here. Under Wine a child keeps the zone of the Wine
+  // session, whatever TZ it is handed, so ctest runs this program itself in New York's zone
+  // (cli/CMakeLists.txt); Windows itself ignores TZ and takes the machine's zone.
+  ChildProcess child({QUILLMARK_CLI_PROGRAM, "-i", "-v", "--error-log=errors.log", "mail",
+                      "bad/no-date.eml", "bad/日本語.eml", "bad/missing.eml", "bad/notes.txt"},
+                     {"TZ=America/New_York", "XDG_STATE_HOME=" + tree.Path("state"),
+                      "LOCALAPPDATA=" + tree.Path("state")},
+                     tree.Root());
+  EXPECT_EQ(child.Wait(), 1) << child.Err;
+
+  // UTC seconds: the odd second rounded down; a Date without a zone read as UTC.
+  EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
+  EXPECT_EQ(TempTree::ModificationTime(zoneless), 1294826400);
+  EXPECT_EQ(TempTree::ModificationTime(japanese), 1688255998);
+  EXPECT_EQ(TempTree::ModificationTime(today), 1000000000);
+  // Local times with New York's summer and winter offsets.
+  const std::string folder = "mail" + separator + "日本語フォルダー" + separator;
+  EXPECT_EQ(sortedLines(child.Out), sortedLines("2011-03-14 21:20:30 -0400  mail" + separator +
+                                                "a.eml\n"
+                                                "2011-01-12 05:00:00 -0500  mail" +
+                                                separator + "sub" + separator +
+                                                "zoneless.EML\n"
+                                                "2023-07-01 19:59:58 -0400  " +
+                                                folder + "メール.eml\n"));
+  // Named paths that are missing or not messages are skipped with a word each (the reason for
+  // a missing one is the system's own text).
+  EXPECT_NE(child.Err.find("quillmark-cli: cannot stamp 'bad/missing.eml': "), std::string::npos)
+      << child.Err;
+  EXPECT_NE(child.Err.find("quillmark-cli: cannot stamp 'bad/notes.txt': not a message file "
+                           "(*.eml)\n"),
+            std::string::npos)
+      << child.Err;
+  EXPECT_NE(child.Err.find("6 files: 3 stamped, 3 failed, 2 paths skipped;"), std::string::npos)
+      << child.Err;
+
+  // The log byte for byte after its first line, the moment of the run. The header's 8-bit text
+  // is read as Latin-1, on both systems.
+  const std::string log = TempTree::ReadAll(tree.Path("errors.log"));
+  const size_t firstLine = log.find("\r\n");
+  ASSERT_NE(firstLine, std::string::npos) << log;
+  EXPECT_EQ(
+      log.substr(firstLine + 2),
+      "エラーが発生したファイルがあります。\r\n"
+      "[ファイル名]\r\nbad/no-date.eml\r\n"
+      "[エラーの詳細]\r\n''は日付または時刻ではありません。\r\n\r\n"
+      "[ファイル名]\r\nbad/日本語.eml\r\n"
+      "[エラーの詳細]\r\n\"abc\"は日付または時刻ではありません。\r\n\r\n"
+      "[ファイル名]\r\n" +
+          folder +
+          "今日.eml\r\n"
+          "[エラーの詳細]"
+          "\r\n\"\xc3\xa4\xc2\xbb\xc2\x8a\xc3\xa6\xc2\x97\xc2\xa5\"は日付または時刻ではありません。"
+          "\r\n\r\n\r\n");
+}
+
+#ifdef _WIN32
+// The command line the child gets splits back into the very arguments it was made from.
+TEST(ChildProcessTest, CommandLineSplitsBackIntoTheArguments) {
+  const std::vector<std::wstring> arguments = {
+      L"program", L"plain", L"", L"two words", L"tab\there", L"say \"hi\"", L"C:\\dir\\",
+      L"C:\\dir with space\\", L"a\\\\\"b", L"\\\\server\\share", L"日本語 フォルダー"};
+  std::wstring line;
+  for (const std::wstring& a : arguments) line += ChildProcess::QuotedArgument(a) + L" ";
+  int count = 0;
+  wchar_t** split = CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(std::vector<std::wstring>(split, split + count), arguments) << line;
+  LocalFree(split);
+}
+#endif
+
+#ifndef _WIN32
+
+// POSIX only from here: Windows has no signals to send a child (Ctrl-C reaches only a console
+// the test does not have) and no pseudo-terminals.
 
 // Each failure warns on standard error. With standard error not read, the pipe fills and the
 // program waits in the middle of the run: signals sent then find it busy, deterministically.
@@ -99,7 +216,7 @@ TEST(CliTerminalTest, NoEscapeSequenceFromANameOrADateReachesTheTerminal) {
       "1m";
   tree.Write(evil + "-good.eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n");
   tree.Write(evil + "-bad.eml", "Date: Tue\x1b]2;owned\x07\x1b[2J\r\n\r\n");
-  PtyProcess child({QUILLMARK_CLI_PROGRAM, "-v", tree.Path("m")}, {"TERM=xterm", "TZ=UTC"}, 80);
+  testing::PtyProcess child({QUILLMARK_CLI_PROGRAM, "-v", tree.Path("m")}, {"TERM=xterm", "TZ=UTC"}, 80);
   EXPECT_EQ(child.Wait(), 1);
   // Our own progress line is the only thing that may send an escape sequence: erase to the end
   // of the line.
@@ -118,7 +235,7 @@ TEST(CliTerminalTest, ProgressLineNeverWrapsOnANarrowTerminal) {
   TempTree tree;
   for (int i = 0; i < 300; ++i)
     tree.Write("m/f" + std::to_string(i) + ".eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n");
-  PtyProcess child({QUILLMARK_CLI_PROGRAM, tree.Path("m")},
+  testing::PtyProcess child({QUILLMARK_CLI_PROGRAM, tree.Path("m")},
                    {"TERM=xterm", "XDG_STATE_HOME=" + tree.Path("state")}, 36);
   EXPECT_EQ(child.Wait(), 0);
   int drawn = 0;
@@ -137,6 +254,8 @@ TEST(CliTerminalTest, ProgressLineNeverWrapsOnANarrowTerminal) {
             summary)
       << child.Screen;
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace quillmark::cli

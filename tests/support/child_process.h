@@ -1,6 +1,11 @@
 // Runs a program as a child process with its standard output and error on pipes, for tests of
 // the real executable: exit status, what it printed, and signals sent while it runs.
+// On Windows the child is made with CreateProcessW and takes no signals.
 #pragma once
+
+#ifdef _WIN32
+#include "tests/support/child_process_win.h"
+#else
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,8 +54,10 @@ class SpawnArguments {
 class ChildProcess {
  public:
   // arguments[0] is the program. environment: extra "NAME=value" entries on top of ours.
+  // workingDirectory: the child's current folder; empty for ours.
   explicit ChildProcess(const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& environment = {}) {
+                        const std::vector<std::string>& environment = {},
+                        const std::string& workingDirectory = {}) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
       throw std::runtime_error("pipe");
@@ -61,6 +68,8 @@ class ChildProcess {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (!workingDirectory.empty())
+      posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     SpawnArguments spawn(arguments, environment);
     const int rc =
         ::posix_spawn(&FPid, spawn.Program(), &actions, nullptr, spawn.Argv(), spawn.Envp());
@@ -158,3 +167,5 @@ class ChildProcess {
 };
 
 }  // namespace quillmark::testing
+
+#endif  // _WIN32
