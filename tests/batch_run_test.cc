@@ -1,18 +1,25 @@
 // Whole batch runs on real temporary folders: which files are stamped in which order, what each
 // failure looks like, the report and the log byte for byte, cancellation at every check point,
-// and that no file's content ever changes.
+// and that no file's content ever changes. Also on Windows, but for what the system has not:
+// FIFOs, symbolic links, POSIX locks and permission bits, names that are bytes.
 #include <errno.h>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "batch/run_batch.h"
 #include "common/exceptions.h"
 #include "common/system_error.h"
 #include "common/text_convert.h"
+#include "platform/error_text.h"
 #include "tests/support/recording_front_end.h"
 #include "tests/support/refusing_file_system.h"
 #include "tests/support/temp_tree.h"
@@ -30,6 +37,13 @@ constexpr char kTokyo[] =
     "body\r\nDate: Mon, 1 Jan 2001 00:00:00 +0000\r\n";
 constexpr int64_t kTokyoUtc = 1300152030;  // 2011-03-15 01:20:30 UTC: the odd second went
 constexpr int64_t kUntouched = 1000000000;
+#ifdef _WIN32
+constexpr char kSeparator[] = "\\";  // between a searched folder and what it holds
+constexpr int kPathNotFound = 3;      // ERROR_PATH_NOT_FOUND: a folder on the way is missing
+#else
+constexpr char kSeparator[] = "/";
+constexpr int kPathNotFound = ENOENT;
+#endif
 
 std::string message(const std::string& date) {
   return "Subject: s\r\nDate: " + date + "\r\n\r\nbody\r\n";
@@ -79,7 +93,11 @@ TEST_F(BatchRunTest, StampsTheSendingTimeAndLeavesAccessTimeAndContentAlone) {
                      kUntouched);  // reading it for the snapshot moved the access time
   run({a});
   EXPECT_EQ(TempTree::ModificationTime(a), kTokyoUtc);
+#ifndef _WIN32
+  // Under Wine reading moves the access time as the Linux mount's rules say (relatime); NTFS has
+  // not updated it on reads by default since Vista. Neither is the program's doing.
   EXPECT_EQ(TempTree::AccessTime(a), kUntouched);
+#endif
   EXPECT_EQ(tree.Snapshot(), before);
   EXPECT_TRUE(frontEnd.Failed.empty());
   EXPECT_TRUE(frontEnd.Report.empty());
@@ -88,26 +106,38 @@ TEST_F(BatchRunTest, StampsTheSendingTimeAndLeavesAccessTimeAndContentAlone) {
 TEST_F(BatchRunTest, FileListHasNamedFilesFirstThenEachFolderInTurnWithDuplicates) {
   const std::string named2 = write("named2.eml", kTokyo);
   const std::string named1 = write("NAMED1.EML", kTokyo);
-  const std::string x = write("A/x.eml", kTokyo);
-  const std::string y = write("B/sub/y.Eml", kTokyo);
+  write("A/x.eml", kTokyo);
+  write("B/sub/y.Eml", kTokyo);
   write("B/notes.txt", "not a message");
   write("B/y.emlx", kTokyo);
   tree.MakeFolder("B/box.eml");
+  std::vector<std::string> paths = {named2,           tree.Path("A"),      named1,
+                                    tree.Path("missing.eml"), tree.Path("B/notes.txt"),
+                                    tree.Path("B"),   tree.Path("A/"),     named2};
+  using batch::SkipReason;
+#ifdef _WIN32
+  constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
+#else
+  constexpr int kFileNotFound = ENOENT;
   tree.Fifo("B/pipe.eml");  // would block a reader: never opened
   // Attributes that cannot be read: taken as a folder whose search finds nothing.
   tree.Link(tree.Path("loop-b"), "loop-a");
   tree.Link(tree.Path("loop-a"), "loop-b");
-  run({named2, tree.Path("A"), named1, tree.Path("missing.eml"), tree.Path("B/notes.txt"),
-       tree.Path("B"), tree.Path("A/"), named2, tree.Path("loop-a")});
-  EXPECT_EQ(frontEnd.Stamped, texts({named2, named1, named2, x, y, tree.Path("A/") + "x.eml"}));
+  paths.push_back(tree.Path("loop-a"));
+#endif
+  run(paths);
+  EXPECT_EQ(frontEnd.Stamped, texts({named2, named1, named2, tree.Path("A") + kSeparator + "x.eml",
+                                     tree.Path("B") + kSeparator + "sub" + kSeparator + "y.Eml",
+                                     tree.Path("A/") + "x.eml"}));
   EXPECT_TRUE(frontEnd.Failed.empty());
   // What is not stamped is named, in the order it was met, with the reason.
-  using batch::SkipReason;
   const std::vector<std::pair<std::string, batch::SkippedPath>> skipped = {
-      {tree.Path("missing.eml"), {SkipReason::NotFound, ENOENT}},
+      {tree.Path("missing.eml"), {SkipReason::NotFound, kFileNotFound}},
       {tree.Path("B/notes.txt"), {SkipReason::NotAMessageFile}},
+#ifndef _WIN32
       {tree.Path("B/pipe.eml"), {SkipReason::NotARegularFile}},
       {tree.Path("loop-a"), {SkipReason::FolderNotListed, ELOOP}},
+#endif
   };
   ASSERT_EQ(frontEnd.Skipped.size(), skipped.size());
   for (size_t i = 0; i < skipped.size(); ++i) {
@@ -118,6 +148,7 @@ TEST_F(BatchRunTest, FileListHasNamedFilesFirstThenEachFolderInTurnWithDuplicate
   }
 }
 
+#ifndef _WIN32  // symbolic links
 TEST_F(BatchRunTest, LinkWhoseTargetIsMissingFailsToLoadInsteadOfVanishing) {
   const std::string named = tree.Link(tree.Path("nowhere.eml"), "named.eml");
   const std::string found = tree.Link(tree.Path("nowhere.eml"), "m/found.eml");
@@ -132,6 +163,7 @@ TEST_F(BatchRunTest, LinkWhoseTargetIsMissingFailsToLoadInsteadOfVanishing) {
   EXPECT_EQ(frontEnd.Report.size(), 12u);
   EXPECT_TRUE(frontEnd.Skipped.empty());
 }
+#endif
 
 TEST_F(BatchRunTest, PhasesShowTheirStatusAndProgressWithChecksWhereTheyBelong) {
   const std::string named = write("named.eml", kTokyo);
@@ -145,7 +177,8 @@ TEST_F(BatchRunTest, PhasesShowTheirStatusAndProgressWithChecksWhereTheyBelong) 
                 "check", "pos 0", "max 1", "check", "pos 1",  // m
                 "check", "pos 0", "max 0",                    // empty
                 "status ファイルの日付を変更します。", "max 2", "check", "pos 1",
-                "stamped " + named, "check", "pos 2", "stamped " + tree.Path("m/a.eml")}));
+                "stamped " + named, "check", "pos 2",
+                "stamped " + tree.Path("m") + kSeparator + "a.eml"}));
 }
 
 TEST_F(BatchRunTest, RunWithNothingToDoStillShowsBothPhases) {
@@ -170,13 +203,17 @@ TEST_F(BatchRunTest, EachFailureBecomesAnEntryAWarningAndALineOfTheReport) {
   files.RefuseWriting = {refused};
   // Named files are checked in phase 1; this one goes before phase 3 reaches it.
   frontEnd.OnEvent = [&](const std::string& event) {
-    if (event == "status ファイルの日付を変更します。") ::unlink(vanishing.c_str());
+    if (event == "status ファイルの日付を変更します。") {
+      std::error_code error;
+      EXPECT_TRUE(std::filesystem::remove(vanishing, error)) << error.message();
+    }
   };
   const auto before = tree.Snapshot();
   run({good, noDate, emptyDate, garbage, old, future, zero, vanishing, refused}, {}, &files);
 
   const std::u16string invalid =
-      u"ファイルのタイムスタンプの変更に失敗しました。\n" + common::SystemErrorText(EINVAL);
+      u"ファイルのタイムスタンプの変更に失敗しました。\n" +
+      common::SystemErrorText(platform::kErrorInvalidArgument);
   struct Row {
     std::string file;
     std::u16string detail;
@@ -215,7 +252,8 @@ TEST_F(BatchRunTest, EachFailureBecomesAnEntryAWarningAndALineOfTheReport) {
   EXPECT_EQ(TempTree::ModificationTime(good), kTokyoUtc);
   auto after = tree.Snapshot();
   auto expected = before;
-  expected.erase(vanishing);
+  // The snapshot names files with the system's separator.
+  std::erase_if(expected, [](const auto& file) { return file.first.ends_with("vanishing.eml"); });
   EXPECT_EQ(after, expected);
 }
 
@@ -255,6 +293,7 @@ TEST_F(BatchRunTest, HugeDatesKeepTheErrorListSmall) {
   EXPECT_LE(TempTree::ReadAll(log).size(), files.size() * 1300 * 3);
 }
 
+#ifndef _WIN32  // POSIX locks and permission bits, and names that are not UTF-8
 TEST_F(BatchRunTest, FileLockedByAnotherWriterOrReaderFailsAtTheRightStep) {
   const std::string writing = write("held-for-writing.eml", kTokyo);
   const std::string reading = write("held-for-reading.eml", kTokyo);
@@ -309,6 +348,7 @@ TEST_F(BatchRunTest, NameThatIsNotUtf8IsStampedAndReportedWithAReplacementCharac
   const std::string written = TempTree::ReadAll(log);
   EXPECT_NE(written.find(tree.Path("m/") + "\xef\xbf\xbd\xef\xbf\xbd.eml\r\n"), std::string::npos);
 }
+#endif
 
 TEST_F(BatchRunTest, ReportAndLogByteForByte) {
   const std::string first = write("1.eml", message("garbage"));
@@ -343,13 +383,16 @@ TEST_F(BatchRunTest, RunWithoutFailuresNeitherCreatesNorTouchesTheLog) {
 
 TEST_F(BatchRunTest, LogThatCannotBeCreatedEndsTheRunAfterTheReport) {
   const std::string bad = write("bad.eml", message("garbage"));
-  const std::string log = tree.Path("no/such/e.log");
+  std::string log = tree.Path("no/such/e.log");
   try {
     run({bad}, settings(true, log));
     ADD_FAILURE() << "no failure";
   } catch (const common::Exception& e) {
+#ifdef _WIN32
+    std::replace(log.begin(), log.end(), '/', '\\');  // named as the system resolves it
+#endif
     EXPECT_EQ(e.Message(), u"ファイル \"" + TextFromUtf8(log) + u"\" を作成できません。" +
-                               common::SystemErrorText(ENOENT));
+                               common::SystemErrorText(kPathNotFound));
   }
   EXPECT_EQ(frontEnd.Report.size(), 7u);
 }
@@ -359,8 +402,8 @@ TEST_F(BatchRunTest, FolderThatCannotBeSearchedEndsTheRunBeforeAnyFileIsStamped)
   write("gone/a.eml", kTokyo);
   frontEnd.OnEvent = [&](const std::string& event) {
     if (event == "status フォルダー内のファイルを検索します。") {
-      ::unlink(tree.Path("gone/a.eml").c_str());
-      ::rmdir(tree.Path("gone").c_str());
+      std::filesystem::remove(tree.Path("gone/a.eml"));
+      std::filesystem::remove(tree.Path("gone"));
     }
   };
   try {
@@ -382,7 +425,8 @@ TEST_F(BatchRunTest, DryRunWorksOutTimesAndFailuresButChangesNothing) {
   EXPECT_EQ(frontEnd.Stamped, texts({good}));
   ASSERT_EQ(frontEnd.Failed.size(), 1u);
   EXPECT_EQ(frontEnd.Failed[0].second,
-            u"ファイルのタイムスタンプの変更に失敗しました。\n" + common::SystemErrorText(EINVAL));
+            u"ファイルのタイムスタンプの変更に失敗しました。\n" +
+                common::SystemErrorText(platform::kErrorInvalidArgument));
   EXPECT_EQ(TempTree::ModificationTime(good), kUntouched);
   EXPECT_EQ(TempTree::ModificationTime(log), -1);
   EXPECT_EQ(tree.Snapshot(), before);
