@@ -144,9 +144,17 @@ TEST(CliProcessTest, StampsATreeAndLogsItAlikeOnEveryPlatform) {
 #ifdef _WIN32
 // The command line the child gets splits back into the very arguments it was made from.
 TEST(ChildProcessTest, CommandLineSplitsBackIntoTheArguments) {
-  const std::vector<std::wstring> arguments = {
-      L"program", L"plain", L"", L"two words", L"tab\there", L"say \"hi\"", L"C:\\dir\\",
-      L"C:\\dir with space\\", L"a\\\\\"b", L"\\\\server\\share", L"日本語 フォルダー"};
+  const std::vector<std::wstring> arguments = {L"program",
+                                               L"plain",
+                                               L"",
+                                               L"two words",
+                                               L"tab\there",
+                                               L"say \"hi\"",
+                                               L"C:\\dir\\",
+                                               L"C:\\dir with space\\",
+                                               L"a\\\\\"b",
+                                               L"\\\\server\\share",
+                                               L"日本語 フォルダー"};
   std::wstring line;
   for (const std::wstring& a : arguments) line += ChildProcess::QuotedArgument(a) + L" ";
   int count = 0;
@@ -216,7 +224,8 @@ TEST(CliTerminalTest, NoEscapeSequenceFromANameOrADateReachesTheTerminal) {
       "1m";
   tree.Write(evil + "-good.eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n");
   tree.Write(evil + "-bad.eml", "Date: Tue\x1b]2;owned\x07\x1b[2J\r\n\r\n");
-  testing::PtyProcess child({QUILLMARK_CLI_PROGRAM, "-v", tree.Path("m")}, {"TERM=xterm", "TZ=UTC"}, 80);
+  testing::PtyProcess child({QUILLMARK_CLI_PROGRAM, "-v", tree.Path("m")}, {"TERM=xterm", "TZ=UTC"},
+                            80);
   EXPECT_EQ(child.Wait(), 1);
   // Our own progress line is the only thing that may send an escape sequence: erase to the end
   // of the line.
@@ -236,7 +245,7 @@ TEST(CliTerminalTest, ProgressLineNeverWrapsOnANarrowTerminal) {
   for (int i = 0; i < 300; ++i)
     tree.Write("m/f" + std::to_string(i) + ".eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n");
   testing::PtyProcess child({QUILLMARK_CLI_PROGRAM, tree.Path("m")},
-                   {"TERM=xterm", "XDG_STATE_HOME=" + tree.Path("state")}, 36);
+                            {"TERM=xterm", "XDG_STATE_HOME=" + tree.Path("state")}, 36);
   EXPECT_EQ(child.Wait(), 0);
   int drawn = 0;
   for (size_t end = 0; (end = child.Screen.find("\x1b[K", end)) != std::string::npos; end += 3) {

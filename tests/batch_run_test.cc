@@ -39,7 +39,7 @@ constexpr int64_t kTokyoUtc = 1300152030;  // 2011-03-15 01:20:30 UTC: the odd s
 constexpr int64_t kUntouched = 1000000000;
 #ifdef _WIN32
 constexpr char kSeparator[] = "\\";  // between a searched folder and what it holds
-constexpr int kPathNotFound = 3;      // ERROR_PATH_NOT_FOUND: a folder on the way is missing
+constexpr int kPathNotFound = 3;     // ERROR_PATH_NOT_FOUND: a folder on the way is missing
 #else
 constexpr char kSeparator[] = "/";
 constexpr int kPathNotFound = ENOENT;
@@ -111,9 +111,9 @@ TEST_F(BatchRunTest, FileListHasNamedFilesFirstThenEachFolderInTurnWithDuplicate
   write("B/notes.txt", "not a message");
   write("B/y.emlx", kTokyo);
   tree.MakeFolder("B/box.eml");
-  std::vector<std::string> paths = {named2,           tree.Path("A"),      named1,
-                                    tree.Path("missing.eml"), tree.Path("B/notes.txt"),
-                                    tree.Path("B"),   tree.Path("A/"),     named2};
+  std::vector<std::string> paths = {
+      named2,         tree.Path("A"),  named1, tree.Path("missing.eml"), tree.Path("B/notes.txt"),
+      tree.Path("B"), tree.Path("A/"), named2};
   using batch::SkipReason;
 #ifdef _WIN32
   constexpr int kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
@@ -171,14 +171,14 @@ TEST_F(BatchRunTest, PhasesShowTheirStatusAndProgressWithChecksWhereTheyBelong) 
   write("m/readme.txt", "x");
   tree.MakeFolder("empty");
   run({tree.Path("nothing"), named, tree.Path("m"), tree.Path("empty")});
-  EXPECT_EQ(frontEnd.Events,
-            (std::vector<std::string>{
-                "skipped " + tree.Path("nothing"), "status フォルダー内のファイルを検索します。",
-                "check", "pos 0", "max 1", "check", "pos 1",  // m
-                "check", "pos 0", "max 0",                    // empty
-                "status ファイルの日付を変更します。", "max 2", "check", "pos 1",
-                "stamped " + named, "check", "pos 2",
-                "stamped " + tree.Path("m") + kSeparator + "a.eml"}));
+  EXPECT_EQ(
+      frontEnd.Events,
+      (std::vector<std::string>{
+          "skipped " + tree.Path("nothing"), "status フォルダー内のファイルを検索します。", "check",
+          "pos 0", "max 1", "check", "pos 1",  // m
+          "check", "pos 0", "max 0",           // empty
+          "status ファイルの日付を変更します。", "max 2", "check", "pos 1", "stamped " + named,
+          "check", "pos 2", "stamped " + tree.Path("m") + kSeparator + "a.eml"}));
 }
 
 TEST_F(BatchRunTest, RunWithNothingToDoStillShowsBothPhases) {
@@ -211,9 +211,8 @@ TEST_F(BatchRunTest, EachFailureBecomesAnEntryAWarningAndALineOfTheReport) {
   const auto before = tree.Snapshot();
   run({good, noDate, emptyDate, garbage, old, future, zero, vanishing, refused}, {}, &files);
 
-  const std::u16string invalid =
-      u"ファイルのタイムスタンプの変更に失敗しました。\n" +
-      common::SystemErrorText(platform::kErrorInvalidArgument);
+  const std::u16string invalid = u"ファイルのタイムスタンプの変更に失敗しました。\n" +
+                                 common::SystemErrorText(platform::kErrorInvalidArgument);
   struct Row {
     std::string file;
     std::u16string detail;
