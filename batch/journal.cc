@@ -293,17 +293,32 @@ void JournalWriter::write(const std::string& text) {
   if (const int error = FFile->Write(text.data(), text.size())) fail(text::kWrite, FPath, error);
 }
 
+void JournalWriter::appendRecord(std::string& lines, std::string_view path,
+                                 platform::FileTime before, platform::FileTime after) const {
+  lines += "file ";
+  lines += FileTimeText(before);
+  lines += ' ';
+  lines += FileTimeText(after);
+  lines += ' ';
+  lines += EscapeJournalPath(absolute(path));
+  lines += '\n';
+}
+
 void JournalWriter::Record(std::string_view path, platform::FileTime before,
                            platform::FileTime after) {
-  std::string line = "file ";
-  line += FileTimeText(before);
-  line += ' ';
-  line += FileTimeText(after);
-  line += ' ';
-  line += EscapeJournalPath(absolute(path));
-  line += '\n';
+  std::string line;
+  appendRecord(line, path, before, after);
   write(line);
   ++FRecordCount;
+}
+
+void JournalWriter::Record(const std::vector<JournalRecord>& records) {
+  if (records.empty()) return;
+  std::string lines;
+  for (const JournalRecord& record : records)
+    appendRecord(lines, record.Path, record.Before, record.After);
+  write(lines);
+  FRecordCount += static_cast<int>(records.size());
 }
 
 bool JournalWriter::Finish(const JournalCounts& counts) {

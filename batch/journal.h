@@ -81,36 +81,26 @@ struct Journal {
   JournalCounts Counts;  // valid when Ended
 };
 
-// Where a stamp records the change it is about to make: the journal itself, or a run's way of
-// keeping the journal's records in list order when several files are stamped at once.
-class ChangeRecorder {
- public:
-  virtual ~ChangeRecorder() = default;
-  // Called with the file open for writing, before its previous time is read. A recorder that
-  // keeps records in list order waits here until the files before it are changed, so that a
-  // file listed twice shows its first change as the second's previous time.
-  virtual void BeforeReadingTime() {}
-  // Throws EJournalError when the record cannot be written; the file must then stay as it is.
-  virtual void Record(std::string_view path, platform::FileTime before,
-                      platform::FileTime after) = 0;
-};
-
 // Writes one run's journal as the run goes.
-class JournalWriter final : public ChangeRecorder {
+class JournalWriter final {
  public:
   // Makes the folder, removes the oldest journals so that Keep remain with the new one, creates
   // the new journal and writes its head (targets: the paths the run was given; undoes: the
   // journal an undo run takes back, or empty). Throws EJournalError.
   JournalWriter(const JournalSettings& settings, const std::vector<std::u16string>& targets,
                 const std::string& undoes, const platform::FileSystem& files);
-  ~JournalWriter() override;
+  ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
 
   // Writes the record of a file about to be changed, at once: a run killed after this returns
   // leaves it in the journal. The path is the one the run opens the file by. Throws
   // EJournalError when it cannot be written, and then the file must stay as it is.
-  void Record(std::string_view path, platform::FileTime before, platform::FileTime after) override;
+  void Record(std::string_view path, platform::FileTime before, platform::FileTime after);
+  // The records of several files about to be changed, in one write made before any of them is
+  // changed. Throws EJournalError as Record, and then none of them may be changed. A run killed
+  // while the write is under way leaves whole lines of some of them at most, and no file changed.
+  void Record(const std::vector<JournalRecord>& records);
 
   // Writes the end line and closes the journal; a journal with no record is removed instead, as
   // there is nothing to take back. False when the end cannot be written: the journal then reads
@@ -123,6 +113,8 @@ class JournalWriter final : public ChangeRecorder {
 
  private:
   std::string absolute(std::string_view path) const;
+  void appendRecord(std::string& lines, std::string_view path, platform::FileTime before,
+                    platform::FileTime after) const;
   void write(const std::string& text);
 
   const platform::FileSystem& FFiles;

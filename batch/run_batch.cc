@@ -1,9 +1,8 @@
 #include "batch/run_batch.h"
 
-#include <condition_variable>
+#include <algorithm>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -96,81 +95,9 @@ class AbandonOnExit {
   WorkAhead& FPool;
 };
 
-// The journal's records in list order while the pool stamps several files at once: item k reads
-// its file's previous time and records only when every item before it has been stamped or will
-// record nothing. Second jobs
-// start in list order, so every item before k is already under way and none of them waits for
-// k: no wait lasts longer than the stamps before it.
-class RecordTurns {
- public:
-  explicit RecordTurns(size_t window) : FPassed(window, 0), FWaiting(window, 0), FTurn(window) {}
-
-  // Thrown to a stamp whose turn will not come: the run ends early, or a record before it could
-  // not be written and the run stops at that file. It must not record, and so must not change
-  // its file.
-  struct RunEnded {};
-
-  void WaitTurn(size_t item) {
-    std::unique_lock<std::mutex> lock(FMutex);
-    const size_t slot = item % FPassed.size();
-    FWaiting[slot] = 1;
-    while (FNext != item && !FEnded) FTurn[slot].wait(lock);
-    FWaiting[slot] = 0;
-    if (FEnded) throw RunEnded{};
-  }
-  // The item's stamp is over, or it will not record (it failed before, or it is a dry run). Only
-  // the item whose turn comes is woken: one item per slot is under way at a time.
-  void Pass(size_t item) {
-    std::lock_guard<std::mutex> lock(FMutex);
-    if (item < FNext) return;
-    FPassed[item % FPassed.size()] = 1;
-    const size_t before = FNext;
-    while (FPassed[FNext % FPassed.size()]) FPassed[FNext++ % FPassed.size()] = 0;
-    if (FNext != before && FWaiting[FNext % FPassed.size()])
-      FTurn[FNext % FPassed.size()].notify_one();
-  }
-  // No item records any more: the run ends before every item handed over has passed (the items
-  // before a waiting one may never start), or a record failed, which ends the run at its file as
-  // when one file is taken at a time.
-  void End() {
-    std::lock_guard<std::mutex> lock(FMutex);
-    FEnded = true;
-    for (size_t slot = 0; slot < FTurn.size(); ++slot)
-      if (FWaiting[slot]) FTurn[slot].notify_one();
-  }
-
- private:
-  std::mutex FMutex;
-  std::vector<char> FPassed;   // per slot: its item has passed, and items before it have not all
-  std::vector<char> FWaiting;  // per slot: its item waits for its turn
-  std::vector<std::condition_variable> FTurn;  // per slot: its item's turn has come
-  size_t FNext = 0;                            // every item below this has passed
-  bool FEnded = false;
-};
-
-// The recorder one item's stamp sees: it takes its turn before the file's previous time is
-// read and records in the journal; the item passes once its stamp is over (the write job), so
-// a later item naming the same file reads the time this one set, as when one file is taken at
-// a time.
-class TurnRecorder final : public ChangeRecorder {
- public:
-  TurnRecorder(RecordTurns& turns, size_t item, ChangeRecorder& journal)
-      : FTurns(turns), FItem(item), FJournal(journal) {}
-  void BeforeReadingTime() override { FTurns.WaitTurn(FItem); }
-  void Record(std::string_view path, platform::FileTime before, platform::FileTime after) override {
-    try {
-      FJournal.Record(path, before, after);
-    } catch (...) {
-      FTurns.End();
-      throw;
-    }
-  }
-
- private:
-  RecordTurns& FTurns;
-  const size_t FItem;
-  ChangeRecorder& FJournal;
-};
+// With a journal and the pool stamping, the run writes the records of this many opened files
+// at most in one write.
+constexpr size_t kRecordsPerWrite = 64;
 
 // One found path's second check, made ahead of its turn.
 struct FoundSlot {
@@ -184,6 +111,8 @@ struct FileSlot {
   bool TooLarge = false;  // the pool gave up reading it: the run loads it at its turn
   FileDate Packed = 0;
   common::TDateTime Stamped = 0;
+  // With a journal, the pool only opens the file for its stamp: the run records and stamps it.
+  OpenedForStamp Opened;
   std::exception_ptr Failure;
 };
 
@@ -230,7 +159,7 @@ class Run {
   }
 
   // Phase 3's loop; false when the run was cancelled. Counts what became of the files.
-  bool stampFiles(const FileList& fileList, ChangeRecorder* journal, ErrorList& errors,
+  bool stampFiles(const FileList& fileList, JournalWriter* journal, ErrorList& errors,
                   JournalCounts& counts) {
     const StampOptions options{FSettings.DryRun, FSettings.Strict, FSettings.FallbackReceived,
                                journal};
@@ -250,7 +179,6 @@ class Run {
     const auto servicesOf = [&](FileSlot& slot) {
       return platform::Services{FServices.Files, *slot.Zone, FServices.Locale};
     };
-    const AbandonOnExit abandon(*FPool);
     // Reads one file's date into its slot; on the run's thread, without a limit.
     const auto readInto = [&](FileSlot& slot, const std::u16string& fileName,
                               const platform::FileSystem& files) {
@@ -267,6 +195,7 @@ class Run {
       FileSlot& slot = slots[item % slots.size()];
       slot.Failure = nullptr;
       slot.TooLarge = false;
+      slot.Opened = {};
       slot.Zone.emplace(FServices.Zone);
       readInto(slot, fileList[item], limitedFiles);
     };
@@ -278,37 +207,21 @@ class Run {
       readInto(slot, fileList[item], FServices.Files);
     };
     const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
-    RecordTurns turns(slots.size());
     WorkAhead::Job write = nullptr;
     if (stampsAhead) {
       write = [&](size_t item) {
         FileSlot& slot = slots[item % slots.size()];
-        if (!slot.Failure) {
-          std::optional<TurnRecorder> recorder;
-          StampOptions inTurn = options;
-          if (journal) inTurn.Journal = &recorder.emplace(turns, item, *journal);
-          keepingFailure(slot.Failure, [&] {
-            slot.Stamped = WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), inTurn);
-          });
-        }
-        turns.Pass(item);
+        if (slot.Failure) return;
+        keepingFailure(slot.Failure, [&] {
+          if (journal)
+            slot.Opened = OpenForStamp(fileList[item], slot.Packed, servicesOf(slot));
+          else
+            slot.Stamped = WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), options);
+        });
       };
     }
-    // On every way out: first no stamp waits for a turn any more, then no job runs.
-    class EndTurnsFirst {
-     public:
-      EndTurnsFirst(RecordTurns& turns, WorkAhead& pool) : FTurns(turns), FPool(pool) {}
-      EndTurnsFirst(const EndTurnsFirst&) = delete;
-      EndTurnsFirst& operator=(const EndTurnsFirst&) = delete;
-      ~EndTurnsFirst() {
-        FTurns.End();
-        FPool.Abandon();
-      }
-
-     private:
-      RecordTurns& FTurns;
-      WorkAhead& FPool;
-    } endTurnsFirst(turns, *FPool);
+    // Declared after everything the jobs use: no job runs any more when those go away.
+    const AbandonOnExit abandon(*FPool);
     FPool->Start(fileList.size(), std::move(read), std::move(write));
 
     if (!stampsAhead) {
@@ -334,9 +247,37 @@ class Run {
     // and passes the outcomes on in list order. After a cancel, the files already handed over
     // are finished and passed on: none beyond the position shown is stamped.
     size_t delivered = 0;
+    size_t permitted = 0;
+    // With a journal the pool opens the files and the run stamps them in list order, as they
+    // come: this file and the opened ones after it whose second jobs are over, their records
+    // in one write before any of them changes. A file named again ends the group, so that its
+    // time before is read after its first change.
+    const auto stampOpenedFrom = [&](size_t first) {
+      std::vector<OpenedForStamp*> group;
+      std::vector<FileSlot*> groupSlots;
+      for (size_t item = first; item < permitted && group.size() < kRecordsPerWrite; ++item) {
+        if (item != first && !FPool->SecondFinished(item)) break;
+        FileSlot& slot = slots[item % slots.size()];
+        if (slot.Failure) continue;
+        const bool again = std::any_of(group.begin(), group.end(), [&](const OpenedForStamp* o) {
+          return o->Path == slot.Opened.Path;
+        });
+        if (again) break;
+        group.push_back(&slot.Opened);
+        groupSlots.push_back(&slot);
+      }
+      std::vector<std::exception_ptr> failures;
+      StampRecordedTogether(group, *journal, failures);
+      for (size_t i = 0; i < group.size(); ++i) {
+        groupSlots[i]->Failure = failures[i];
+        groupSlots[i]->Stamped = group[i]->Local;
+        group[i]->File.reset();
+      }
+    };
     const auto deliver = [&] {
       const size_t item = delivered++;
       FileSlot& slot = slots[item % slots.size()];
+      if (slot.Opened.File) stampOpenedFrom(item);
       count(stampCollectingFailure(
           fileList[item],
           [&] {
@@ -361,6 +302,7 @@ class Run {
       FPool->WaitFirst(handedOver);
       readLeftOver(handedOver);
       FPool->Permit(handedOver);
+      permitted = handedOver + 1;
       while (delivered <= handedOver && FPool->SecondFinished(delivered)) deliver();
     }
     while (delivered < handedOver) {

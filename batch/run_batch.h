@@ -24,9 +24,10 @@ struct ReadAhead {
   int Threads = 0;
   // Items checked or read ahead at most, counted from the oldest the run still holds.
   int Window = 0;
-  // With IgnoreErrors set and no journal, the pool also writes the time stamps, several files at
-  // once, each after the run has checked for cancellation and set the progress to it. No
-  // warning can then be owed to a file before a later one is stamped.
+  // With IgnoreErrors set, the pool also writes the time stamps, several files at once, each
+  // after the run has checked for cancellation and set the progress to it. No warning can then
+  // be owed to a file before a later one is stamped. With a journal the pool only opens the
+  // files: the run records and stamps them in list order, the records of several in one write.
   bool Stamps = false;
 };
 
@@ -51,7 +52,6 @@ struct RunSettings {
   // The undo journal the run keeps: every change is recorded before it is made. None when not
   // set, and never for a dry run.
   std::optional<JournalSettings> Journal;
-  // With a journal, the pool never stamps: the records must come in list order.
   ReadAhead Ahead;
 };
 

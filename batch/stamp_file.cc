@@ -27,27 +27,38 @@ std::u16string receivedDate(const std::u16string& received) {
                           common::SystemErrorText(code));
 }
 
-// WriteFileTimeStamp for a packed value already unpacked (isDate false when it is no date): the
-// open comes first, so a file that cannot be opened says so whatever its date.
-void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
-                    const platform::Services& services, ChangeRecorder* journal) {
+OpenedForStamp openForStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
+                            const platform::Services& services) {
+  OpenedForStamp opened;
+  opened.Path = common::PathToBytes(fileName);
   int error = 0;
-  const std::string path = common::PathToBytes(fileName);
-  const std::unique_ptr<platform::WritableFile> file =
-      services.Files.OpenExistingForWriting(path, false, error);
-  if (!file) throwTimeStampFailure(error);
+  opened.File = services.Files.OpenExistingForWriting(opened.Path, false, error);
+  // The open comes first, so a file that cannot be opened says so whatever its date.
+  if (!opened.File) throwTimeStampFailure(error);
   if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
-  const int64_t seconds = StampedMoment(local, services.Zone);
-  if (journal) {
-    journal->BeforeReadingTime();
-    platform::FileTime before;
-    if ((error = file->GetLastWriteTime(before)) != 0) throwTimeStampFailure(error);
-    journal->Record(path, before, {seconds, 0});
-  }
-  error = file->SetLastWriteTime(seconds, 0);
-  if (error != 0) throwTimeStampFailure(error);
+  opened.Seconds = StampedMoment(local, services.Zone);
+  opened.Local = local;
+  return opened;
+}
+
+void setStampedTime(OpenedForStamp& opened) {
+  if (const int error = opened.File->SetLastWriteTime(opened.Seconds, 0))
+    throwTimeStampFailure(error);
   // Nothing was written through the descriptor, so closing has nothing to report.
-  file->Close();
+  opened.File->Close();
+  opened.File.reset();
+}
+
+// WriteFileTimeStamp for a packed value already unpacked (isDate false when it is no date).
+void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
+                    const platform::Services& services, JournalWriter* journal) {
+  OpenedForStamp opened = openForStamp(fileName, isDate, local, services);
+  if (journal) {
+    platform::FileTime before;
+    if (const int error = opened.File->GetLastWriteTime(before)) throwTimeStampFailure(error);
+    journal->Record(opened.Path, before, {opened.Seconds, 0});
+  }
+  setStampedTime(opened);
 }
 
 }  // namespace
@@ -58,10 +69,45 @@ platform::TimeZoneInformation ZoneAskedOnce::GetTimeZoneInformation() const {
 }
 
 void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
-                        const platform::Services& services, ChangeRecorder* journal) {
+                        const platform::Services& services, JournalWriter* journal) {
   common::TDateTime local = 0;
   const bool isDate = TryFileDateToDateTime(packed, local);
   writeTimeStamp(fileName, isDate, local, services, journal);
+}
+
+OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
+                            const platform::Services& services) {
+  common::TDateTime local = 0;
+  const bool isDate = TryFileDateToDateTime(packed, local);
+  return openForStamp(fileName, isDate, local, services);
+}
+
+void StampRecordedTogether(const std::vector<OpenedForStamp*>& files, JournalWriter& journal,
+                           std::vector<std::exception_ptr>& failures) {
+  failures.assign(files.size(), nullptr);
+  std::vector<JournalRecord> records;
+  records.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    platform::FileTime before;
+    if (const int error = files[i]->File->GetLastWriteTime(before)) {
+      try {
+        throwTimeStampFailure(error);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+      continue;
+    }
+    records.push_back({files[i]->Path, before, {files[i]->Seconds, 0}});
+  }
+  journal.Record(records);
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (failures[i]) continue;
+    try {
+      setStampedTime(*files[i]);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  }
 }
 
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,

@@ -3,8 +3,11 @@
 // Also the texts a failure is shown with.
 #pragma once
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch/file_date.h"
 #include "batch/journal.h"
@@ -18,12 +21,33 @@ namespace quillmark::batch {
 // last-write time; the access time is left alone. Every failure throws and leaves the file's
 // time as it was. A step the system refuses throws the time-stamp failure: its message, a line
 // feed and the system's text for its error code (a packed value that is no date and time, 0
-// among them, is refused with the system's invalid-argument code, after the open). A zone that cannot be read throws
-// EQmFailedToRetreiveTimeZoneInfo. With a journal, the file's time before and the time it gets
-// are recorded after the open and before the change; a journal that cannot be written throws
-// EJournalError and the file keeps its time.
+// among them, is refused with the system's invalid-argument code, after the open). A zone that
+// cannot be read throws EQmFailedToRetreiveTimeZoneInfo. With a journal, the file's time before and
+// the time it gets are recorded after the open and before the change; a journal that cannot be
+// written throws EJournalError and the file keeps its time.
 void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
-                        const platform::Services& services, ChangeRecorder* journal);
+                        const platform::Services& services, JournalWriter* journal);
+
+// A file opened for its new time, which it does not have yet.
+struct OpenedForStamp {
+  std::string Path;  // the bytes it was opened by
+  std::unique_ptr<platform::WritableFile> File;
+  int64_t Seconds = 0;          // the time it gets (UTC)
+  common::TDateTime Local = 0;  // the same time in local time, as stamped
+};
+
+// WriteFileTimeStamp's first half: the file opened and the time it gets worked out, nothing
+// changed yet. Throws WriteFileTimeStamp's failures of these steps.
+OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
+                            const platform::Services& services);
+
+// WriteFileTimeStamp's second half for several opened files with one journal write: every
+// file's time before is read, their records written at once, then each file gets its time and
+// is closed. No path may come twice (the second's time before would be read before the first is
+// changed). failures[i] is set to the failure of files[i], when it has one; a journal that
+// cannot be written throws EJournalError, and then no file has been changed.
+void StampRecordedTogether(const std::vector<OpenedForStamp*>& files, JournalWriter& journal,
+                           std::vector<std::exception_ptr>& failures);
 
 struct StampOptions {
   // Everything but the writing is done, and a packed value that would be refused fails as the
@@ -35,7 +59,7 @@ struct StampOptions {
   // Received header, the text after its last ";", read by the same rules.
   bool FallbackReceived = false;
   // Where each change is recorded before it is made; none when null.
-  ChangeRecorder* Journal = nullptr;
+  JournalWriter* Journal = nullptr;
 };
 
 // Returns the local time the file was stamped with (the packed value, to 2 seconds). Throws the

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -255,31 +256,42 @@ class FailingOnceFileSystem : public testing::FullFileSystem {
   mutable int FLeft;
 };
 
-// The file whose record fails ends the run there, also when the pool stamps several files at
-// once: the files after it, already under way, are neither recorded nor changed.
+// The files whose records fail end the run there, also when the pool stamps several files at
+// once and their records go in one write: the files after them, already opened, are neither
+// recorded nor changed, and the records written come in the list's order.
 TEST_F(JournalRunTest, ARecordThatFailsOnceEndsARunStampingOnAPoolAtThatFile) {
   const std::map<std::string, FileTime> before = makeTree(40);
+  std::vector<std::string> listOrder;
+  run(journaled(), files);
+  for (const batch::JournalRecord& record :
+       batch::ReadJournal(batch::LatestJournal(journal.Folder, files), files, true).Records)
+    listOrder.push_back(record.Path);
+  undoLatest(false);
+  ASSERT_EQ(timesNow(before), before);
+
   batch::RunSettings onPool = journaled();
   onPool.Ahead = {8, 16, true};
-  std::vector<std::string> firstRecords;
   for (const batch::RunSettings& settings : {journaled(), onPool}) {
     SCOPED_TRACE(settings.Ahead.Threads == 0 ? "file by file" : "stamped on a pool");
-    const FailingOnceFileSystem failing(files, 12);  // the head's write and 10 records go through
+    // The head's write and the first records' write go through; the next write fails.
+    const FailingOnceFileSystem failing(files, 3);
     EXPECT_NE(testing::FailureOf<batch::EJournalError>([&] {
                 run(settings, failing);
-              }).find(u"Input/output error"),
+              }).find(TextFromUtf8(std::strerror(EIO))),
               std::u16string::npos);
     const batch::Journal written =
         batch::ReadJournal(batch::LatestJournal(journal.Folder, files), files, true);
     std::vector<std::string> records;
     for (const batch::JournalRecord& record : written.Records) records.push_back(record.Path);
-    ASSERT_EQ(records.size(), 10u);
+    ASSERT_GE(records.size(), 1u);
+    ASSERT_LT(records.size(), listOrder.size());
+    if (settings.Ahead.Threads == 0) EXPECT_EQ(records.size(), 1u);
+    EXPECT_EQ(records,
+              std::vector<std::string>(listOrder.begin(), listOrder.begin() + records.size()));
     for (const auto& [path, time] : timesNow(before))
       EXPECT_EQ(time != before.at(path),
                 std::find(records.begin(), records.end(), path) != records.end())
           << path;
-    if (firstRecords.empty()) firstRecords = records;
-    EXPECT_EQ(records, firstRecords);
     undoLatest(false);
     EXPECT_EQ(timesNow(before), before);
   }
