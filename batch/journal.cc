@@ -168,8 +168,17 @@ bool ReadFileTimeText(std::string_view text, platform::FileTime& time) {
 }
 
 std::string EscapeJournalPath(std::string_view bytes) {
-  const auto plain = [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; };
-  if (std::all_of(bytes.begin(), bytes.end(), plain)) return std::string(bytes);
+  const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+  // A backslash stands for itself unless what follows it begins with a backslash or an "x",
+  // which would make it read as an escape: then it is doubled. Windows paths keep their single
+  // backslashes.
+  const auto escapedBackslash = [&bytes](size_t i) {
+    return bytes[i] == '\\' && i + 1 < bytes.size() &&
+           (bytes[i + 1] == '\\' || bytes[i + 1] == 'x');
+  };
+  bool asIs = true;
+  for (size_t i = 0; i < bytes.size() && asIs; ++i) asIs = plain(bytes[i]) && !escapedBackslash(i);
+  if (asIs) return std::string(bytes);
   // Decoded, a byte that is not part of well-formed UTF-8 is a lone U+DC80..U+DCFF (and nothing
   // else is), so each character says what to do with its bytes.
   const std::u16string text = common::TextFromUtf8(bytes);
@@ -180,12 +189,14 @@ std::string EscapeJournalPath(std::string_view bytes) {
     std::snprintf(buffer, sizeof buffer, "\\x%02X", byte & 0xFF);
     escaped += buffer;
   };
+  // Where the last backslash was written: doubled once what follows it turns out to begin with
+  // a backslash or an "x".
+  size_t backslash = std::string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
+    const size_t start = escaped.size();
     if (c < 0x80 && plain(static_cast<char>(c))) {
       escaped += static_cast<char>(c);
-    } else if (c == u'\\') {
-      escaped += "\\\\";
     } else if (c >= 0xDC80 && c <= 0xDCFF) {
       hex(c - 0xDC00);
     } else if (c < 0x80) {
@@ -198,6 +209,9 @@ std::string EscapeJournalPath(std::string_view bytes) {
       escaped += common::TextToUtf8(std::u16string_view(text).substr(i, length));
       i += length - 1;
     }
+    if (backslash != std::string::npos && (escaped[start] == '\\' || escaped[start] == 'x'))
+      escaped.insert(backslash, 1, '\\');
+    backslash = c == u'\\' ? escaped.size() - 1 : std::string::npos;
   }
   return escaped;
 }
@@ -216,7 +230,13 @@ bool UnescapeJournalPath(std::string_view text, std::string& bytes) {
       ++i;
       continue;
     }
-    if (i + 3 >= text.size() || text[i + 1] != 'x') return false;
+    // A backslash before anything but a backslash or an "x" is itself (journals written before
+    // this rule double every backslash, which reads the same).
+    if (i + 1 >= text.size() || text[i + 1] != 'x') {
+      bytes += '\\';
+      continue;
+    }
+    if (i + 3 >= text.size()) return false;
     const int high = common::HexDigitValue(text[i + 2]);
     const int low = common::HexDigitValue(text[i + 3]);
     if (high < 0 || low < 0) return false;

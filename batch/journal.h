@@ -19,10 +19,14 @@
 //
 // Times are seconds since 1970-01-01 00:00 UTC with nine decimals, written as one signed decimal
 // number (-1.500000000 is half a second before the one at 0), as `date -d @TIME` reads them.
-// Paths are absolute: a relative one is put after the run's current folder and a "/". They are
-// the file system's exact bytes, with these escaped: a backslash as \\, and as \xHH each byte of
-// a control character (below 0x20, 0x7F, U+0080 to U+009F) and every byte that is not part of
-// well-formed UTF-8. A path runs to the end of its line, blanks included.
+// Paths are absolute: a relative one is put after the run's current folder (on Windows, resolved
+// against it as Windows does). They are the file system's exact bytes, with these escaped: as
+// \xHH each byte of a control character (below 0x20, 0x7F, U+0080 to U+009F) and every byte that
+// is not part of well-formed UTF-8, and as \\ a backslash that would otherwise be read as the
+// start of an escape (one followed by a backslash or an "x", written or escaped); any other
+// backslash stands for itself, so "C:\Mail\a.eml" is written as it is. Read back, \\ is always
+// one backslash (a writer may double every backslash) and \x must begin \xHH. A path runs to
+// the end of its line, blanks included.
 //
 // A journal without an end line is that of a run that was killed; a last line without its line
 // feed is a record whose file had not been changed yet, and is not read.

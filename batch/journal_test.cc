@@ -52,7 +52,15 @@ TEST(JournalFormatTest, PathsKeepReadableTextAndEscapeTheRest) {
       {"/home/me/Mail/a b.eml", "/home/me/Mail/a b.eml"},
       {"/m/\xe6\x97\xa5\xe6\x9c\xac.eml", "/m/\xe6\x97\xa5\xe6\x9c\xac.eml"},
       {"/m/\xf0\x9f\x93\xa7.eml", "/m/\xf0\x9f\x93\xa7.eml"},  // outside the BMP
-      {"/m/back\\slash", "/m/back\\\\slash"},
+      {"/m/back\\slash", "/m/back\\slash"},
+      {"C:\\Users\\me\\Mail\\a.eml", "C:\\Users\\me\\Mail\\a.eml"},
+      {"C:\\Mail\\", "C:\\Mail\\"},
+      {"C:\\\xe6\x97\xa5", "C:\\\xe6\x97\xa5"},
+      // A backslash that would start an escape is doubled.
+      {"C:\\Mail\\x41.eml", "C:\\Mail\\\\x41.eml"},
+      {"\\\\server\\share\\a.eml", "\\\\\\server\\share\\a.eml"},
+      {"C:\\Mail\\\xe9.eml", "C:\\Mail\\\\\\xE9.eml"},
+      {"C:\\Mail\\\n", "C:\\Mail\\\\\\x0A"},
       {"/m/line\nfeed\r\t", "/m/line\\x0Afeed\\x0D\\x09"},
       {"/m/\x1b]0;title\x07", "/m/\\x1B]0;title\\x07"},
       {"/m/del\x7f", "/m/del\\x7F"},
@@ -70,9 +78,28 @@ TEST(JournalFormatTest, PathsKeepReadableTextAndEscapeTheRest) {
     ASSERT_TRUE(UnescapeJournalPath(c.escaped, back));
     EXPECT_EQ(back, c.bytes);
   }
-  for (const char* bad : {"\\", "a\\", "\\x", "\\x4", "\\xG0", "\\n", "\\X41"}) {
+  for (const char* bad : {"\\x", "a\\x", "\\x4", "\\xG0"}) {
     std::string back;
     EXPECT_FALSE(UnescapeJournalPath(bad, back)) << bad;
+  }
+}
+
+TEST(JournalFormatTest, ABackslashThatStartsNoEscapeIsItself) {
+  struct Case {
+    const char* text;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"C:\\\\Users\\\\me\\\\a.eml", "C:\\Users\\me\\a.eml"},  // every backslash doubled
+      {"\\", "\\"},
+      {"a\\n", "a\\n"},
+      {"\\X41", "\\X41"},
+      {"\\\\\\x41", "\\A"},
+  };
+  for (const Case& c : cases) {
+    std::string back;
+    ASSERT_TRUE(UnescapeJournalPath(c.text, back)) << c.text;
+    EXPECT_EQ(back, c.bytes) << c.text;
   }
 }
 
