@@ -73,6 +73,15 @@ void classifyTelling(const std::u16string& path, const PathLook& look, FileList&
     frontEnd.PathSkipped(path, *skipped);
 }
 
+// Room for so many more files at once, where one folder's search adds them: exactly, so that a
+// list of a million paths does not keep up to twice the room it needs; at least doubled, so that
+// many small folders do not move the list for every one.
+void makeRoom(FileList& fileList, size_t more) {
+  const size_t needed = fileList.size() + more;
+  if (needed > fileList.capacity())
+    fileList.reserve(fileList.empty() ? needed : std::max(needed, 2 * fileList.capacity()));
+}
+
 // A pool job keeps whatever it throws for the run, which rethrows it at the item's turn.
 template <class Work>
 void keepingFailure(std::exception_ptr& failure, Work&& work) {
@@ -124,14 +133,18 @@ class Run {
       FPool.emplace(settings.Ahead.Threads, static_cast<size_t>(settings.Ahead.Window));
   }
 
-  // Phase 2's inner loop for one folder's found paths; false when the run was cancelled.
-  bool classifyFound(const FileList& found, FileList& fileList, FolderList& folderList) {
+  // Phase 2's inner loop for one folder's found paths; false when the run was cancelled. Each
+  // found path's text is given back once it is classified: the file list holds its own copy,
+  // and a folder of a million messages would otherwise hold every path twice.
+  bool classifyFound(FileList& found, FileList& fileList, FolderList& folderList) {
+    makeRoom(fileList, found.size());
     int number = 0;
     if (!FPool) {
-      for (const std::u16string& path : found) {
+      for (std::u16string& path : found) {
         if (FFrontEnd.CancellationRequested()) return false;
         FFrontEnd.SetProgressPosition(++number);
         classifyTelling(path, LookAtPath(path, FServices.Files), fileList, folderList, FFrontEnd);
+        std::u16string().swap(path);
       }
       return true;
     }
@@ -154,6 +167,7 @@ class Run {
       if (slot.Failure) std::rethrow_exception(slot.Failure);
       classifyTelling(found[item], slot.Look, fileList, folderList, FFrontEnd);
       FPool->Release(item);
+      std::u16string().swap(found[item]);  // no job reads it after its release
     }
     return true;
   }
@@ -345,7 +359,7 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
     if (frontEnd.CancellationRequested()) return;
     const std::u16string folder = std::move(folderList.front());
     folderList.pop_front();
-    const FileList found =
+    FileList found =
         SearchFiles(folder, kMessagePattern, true, services.Files,
                     [&frontEnd](const std::u16string& unlisted, int error) {
                       frontEnd.PathSkipped(unlisted, {SkipReason::FolderNotListed, error});
