@@ -1,5 +1,5 @@
 # The front door: make deps | build | test | run | bench | scale | format | lint | fuzz | sanitize | tsan
-#                | arm64 | windows | windows-test | windows-bench | windows-dist
+#                | arm64 | windows | windows-test | windows-bench | windows-dist | po
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -24,7 +24,7 @@ WINDOWS_DIST := quillmark-$(VERSION)-windows-x64
 export QUILLMARK_WINEPREFIX := $(abspath $(WINDOWS_BUILD_DIR))/wine
 
 .PHONY: all deps configure build test run bench scale format lint fuzz sanitize tsan arm64 clean \
-        windows windows-test windows-bench windows-dist
+        windows windows-test windows-bench windows-dist po
 
 all: build
 
@@ -76,6 +76,12 @@ fuzz: deps
 	  -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The message catalogs' template from the texts the code marks (N_, NN_), merged into every
+# po/LANG.po; the new texts then wait there, untranslated, and `make test` fails until they are
+# translated (po/catalogs.py).
+po: deps
+	po/catalogs.py update
 
 # The whole test suite (the fuzz seed replays included) under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the first report fails the test. Warnings are not errors here: the

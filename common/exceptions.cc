@@ -7,11 +7,21 @@
 namespace quillmark::common {
 
 Exception::Exception(std::u16string message)
-    : FMessage(std::move(message)), FUtf8Message(TextToUtf8(FMessage)) {}
+    : FText(UserText::Plain(message)),
+      FMessage(std::move(message)),
+      FUtf8Message(TextToUtf8(FMessage)) {}
+
+Exception::Exception(UserText text)
+    : FText(std::move(text)), FMessage(FText.Source()), FUtf8Message(TextToUtf8(FMessage)) {}
 
 std::u16string ExceptionText(const std::exception& error) {
   if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
   return TextFromUtf8(error.what());
+}
+
+UserText ExceptionUserText(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Text();
+  return UserText::Plain(TextFromUtf8(error.what()));
 }
 
 std::u16string ExceptionText(const std::exception_ptr& error) {

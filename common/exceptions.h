@@ -1,21 +1,29 @@
 // The exception classes of the whole system. Every failure is one of these, carrying the exact
-// message text that the user or the error log will see; callers catch by class.
+// message text that the error log will see, and the same text in its pieces, to be shown in the
+// user's language; callers catch by class.
 #pragma once
 
 #include <exception>
 #include <string>
+
+#include "common/user_text.h"
 
 namespace quillmark::common {
 
 // Base of every exception that carries a message text.
 class Exception : public std::exception {
  public:
+  // A finished text, shown the same in every language.
   explicit Exception(std::u16string message);
+  explicit Exception(UserText text);
+  // The text in the source language (the error log's).
   const std::u16string& Message() const noexcept { return FMessage; }
+  const UserText& Text() const noexcept { return FText; }
   // The message as UTF-8, for std::exception users and test output.
   const char* what() const noexcept override { return FUtf8Message.c_str(); }
 
  private:
+  UserText FText;
   std::u16string FMessage;
   std::string FUtf8Message;
 };
@@ -23,6 +31,8 @@ class Exception : public std::exception {
 // The text a caught exception is shown with: an Exception's own message, any other standard
 // exception's what() read as UTF-8 (its stray bytes kept, as TextFromUtf8 keeps them).
 std::u16string ExceptionText(const std::exception& error);
+// The same in its pieces: an Exception's own, anything else as one plain text.
+UserText ExceptionUserText(const std::exception& error);
 // The same for whatever error holds (std::current_exception() inside catch (...)); a thrown
 // value that is no standard exception, and no error at all, give an empty text.
 std::u16string ExceptionText(const std::exception_ptr& error);

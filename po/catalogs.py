@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The message catalogs' upkeep and checks.
+
+  catalogs.py update     writes po/quillmark.pot from the code's marked texts (N_, NN_) and
+                         merges it into every po/LANG.po (new texts come in untranslated)
+  catalogs.py template   fails when the code marks a text the template lacks, or the
+                         template holds one the code no longer marks
+  catalogs.py complete   fails when a catalog leaves a text of the template untranslated
+                         (or fuzzy), or holds one the template does not
+  catalogs.py literals   fails when a marked text is not one plain string literal, which
+                         xgettext could not read whole
+  catalogs.py check      all three checks
+
+Run from the project's top folder; the tools are found on PATH unless given.
+"""
+import argparse
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+
+PO = pathlib.Path("po")
+TEMPLATE = PO / "quillmark.pot"
+# The folders whose code shows texts to people; their tests are left out (they mark texts of
+# their own to test the mechanism).
+CODE_FOLDERS = ["common", "platform", "maildate", "message", "batch", "cli", "app"]
+
+
+def code_files():
+    files = []
+    for folder in CODE_FOLDERS:
+        for path in sorted(pathlib.Path(folder).rglob("*")):
+            if path.suffix not in (".cc", ".h") or "test" in path.name:
+                continue
+            files.append(path)
+    return files
+
+
+def extract(xgettext, output):
+    subprocess.run(
+        [xgettext, "--from-code=UTF-8", "--language=C++", "--keyword", "--keyword=N_",
+         "--keyword=NN_:1,2", "--add-comments=TRANSLATORS:", "--add-location=file",
+         "--sort-by-file", "--force-po", "--package-name=Quillmark",
+         "--msgid-bugs-address=the Quillmark issue tracker",
+         "--output=" + str(output)] + [str(f) for f in code_files()],
+        check=True)
+
+
+def msgcmp(tool, definitions, reference, untranslated_too):
+    command = [tool] + (["--use-untranslated"] if untranslated_too else []) + [
+        str(definitions), str(reference)]
+    result = subprocess.run(command, capture_output=True, text=True)
+    return result.returncode == 0, result.stderr
+
+
+def check_template(args):
+    with tempfile.TemporaryDirectory() as folder:
+        fresh = pathlib.Path(folder) / "fresh.pot"
+        extract(args.xgettext, fresh)
+        ok = True
+        for definitions, reference, what in (
+                (TEMPLATE, fresh, "texts the code marks but po/quillmark.pot lacks"),
+                (fresh, TEMPLATE, "texts po/quillmark.pot holds but the code no longer marks")):
+            same, report = msgcmp(args.msgcmp, definitions, reference, True)
+            if not same:
+                ok = False
+                print(f"{what} (run 'make po' and translate them):\n{report}")
+        return ok
+
+
+def check_complete(args):
+    ok = True
+    catalogs = sorted(PO.glob("*.po"))
+    if not catalogs:
+        print("no catalog in po/")
+        return False
+    for catalog in catalogs:
+        complete, report = msgcmp(args.msgcmp, catalog, TEMPLATE, False)
+        if not complete:
+            ok = False
+            print(f"{catalog} leaves texts of the template untranslated or fuzzy:\n{report}")
+        stale, report = msgcmp(args.msgcmp, TEMPLATE, catalog, True)
+        if not stale:
+            ok = False
+            print(f"{catalog} holds texts the template does not (run 'make po'):\n{report}")
+        statistics = subprocess.run(
+            [args.msgfmt, "--check", "--statistics", "--output-file=/dev/null", str(catalog)],
+            capture_output=True, text=True)
+        if statistics.returncode != 0:
+            ok = False
+            print(f"{catalog} does not compile:\n{statistics.stderr}")
+        print(f"{catalog}: {statistics.stderr.strip()}")
+    return ok
+
+
+# A marked text: N_( or NN_( and what follows up to the closing parenthesis of a literal list.
+MARK = re.compile(r"\b(NN_|N_)\(")
+LITERAL = re.compile(r'\s*u"(?:[^"\\\n]|\\.)*"')
+
+
+def check_literals(_args):
+    ok = True
+    for path in code_files():
+        if path == pathlib.Path("common/user_text.h"):  # where the marks are defined
+            continue
+        text = path.read_text(encoding="utf-8")
+        for mark in MARK.finditer(text):
+            line = text.count("\n", 0, mark.start()) + 1
+            at = mark.end()
+            wanted = 2 if mark.group(1) == "NN_" else 1
+            fault = None
+            for number in range(wanted):
+                literal = LITERAL.match(text, at)
+                if not literal:
+                    fault = "takes something else than a u\"...\" literal"
+                    break
+                at = literal.end()
+                if LITERAL.match(text, at):
+                    fault = "takes literals joined together (xgettext reads only the first)"
+                    break
+                separator = re.compile(r"\s*,").match(text, at) if number + 1 < wanted else None
+                if number + 1 < wanted:
+                    if not separator:
+                        fault = "takes something else than two literals"
+                        break
+                    at = separator.end()
+            if not fault and not re.compile(r"\s*\)").match(text, at):
+                fault = "takes more than its literal"
+            if fault:
+                ok = False
+                print(f"{path}:{line}: {mark.group(1)} {fault}")
+    return ok
+
+
+def update(args):
+    extract(args.xgettext, TEMPLATE)
+    for catalog in sorted(PO.glob("*.po")):
+        subprocess.run([args.msgmerge, "--quiet", "--update", "--backup=none",
+                        "--add-location=file", "--sort-by-file", str(catalog), str(TEMPLATE)],
+                       check=True)
+    print(f"wrote {TEMPLATE}; merged into " +
+          ", ".join(str(c) for c in sorted(PO.glob("*.po"))))
+    return True
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("action", choices=["update", "template", "complete", "literals", "check"])
+    parser.add_argument("--xgettext", default="xgettext")
+    parser.add_argument("--msgcmp", default="msgcmp")
+    parser.add_argument("--msgfmt", default="msgfmt")
+    parser.add_argument("--msgmerge", default="msgmerge")
+    args = parser.parse_args()
+    actions = {
+        "update": [update],
+        "template": [check_template],
+        "complete": [check_complete],
+        "literals": [check_literals],
+        "check": [check_literals, check_template, check_complete],
+    }[args.action]
+    results = [action(args) for action in actions]
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
