@@ -109,7 +109,7 @@ class FakeView final : public FormView {
  public:
   explicit FakeView(FakeQueue& queue) : FQueue(queue) {}
 
-  std::u16string StatusText = texts::kStatusInitial;
+  std::u16string StatusText = std::u16string(texts::kStatusInitial.Text());
   std::vector<std::u16string> StatusTexts;  // every text set, in order
   int ProgressMax = 100;
   int ProgressPosition = 0;

@@ -43,7 +43,8 @@ TFormMain::TFormMain(FormView& view, MessageQueue& queue, MessageBoxes& boxes,
       FArguments(std::move(environment.Arguments)),
       FServices(environment.Services),
       FRun(std::move(environment.Run)),
-      ThreadDrop(queue, boxes) {
+      FTexts(environment.Texts),
+      ThreadDrop(queue, boxes, FTexts) {
   ThreadDrop.OnBegin = [this](TWorkerThread& sender) { ThreadDropBegin(sender); };
   ThreadDrop.OnExecute = [this](TWorkerThread& sender, void* parameter) {
     ThreadDropExecute(sender, parameter);
@@ -71,7 +72,7 @@ void TFormMain::FirstIdle() {
     return;
   }
 
-  FView.SetStatusText(texts::kStatusSearching);
+  FView.SetStatusText(Text(texts::kStatusSearching));
   FView.ProcessPendingMessages();
 
   FindSwitchValue(FArguments, u"errorlog", FErrorLogPath, true, NextArgument | Appended);
@@ -89,7 +90,7 @@ void TFormMain::HandleDropFiles(DroppedFiles& drop) {
   }
   FState = FormState::TakingIn;
 
-  FView.SetStatusText(texts::kStatusSearching);
+  FView.SetStatusText(Text(texts::kStatusSearching));
   FView.ProcessPendingMessages();
 
   try {
@@ -102,9 +103,10 @@ void TFormMain::HandleDropFiles(DroppedFiles& drop) {
     }
   } catch (...) {
     // What was read stays in FTargets, unused, until the next intake replaces it.
-    const std::u16string reason = common::ExceptionText(std::current_exception());
+    const common::UserText reason = common::ExceptionUserText(std::current_exception());
     drop.Release();
-    FBoxes.ShowWarning(std::u16string(texts::kDropFailed) + u'\n' + reason);
+    FBoxes.ShowWarning(
+        Text(common::UserText(texts::kDropFailed) + common::UserText::Plain(u"\n") + reason));
     ThreadDropFinish(ThreadDrop);
     return;
   }
@@ -186,7 +188,7 @@ void TFormMain::ThreadDropFinish(TWorkerThread&) {
 
 void TFormMain::ThreadDropCancelExecute(TWorkerThread& sender) {
   sender.Terminate();
-  FView.SetStatusText(texts::kStatusCancelled);
+  FView.SetStatusText(Text(texts::kStatusCancelled));
 }
 
 void TFormMain::showStatusPanel(bool shown) {

@@ -25,6 +25,8 @@
 #include "app/command_line.h"
 #include "app/worker_thread.h"
 #include "batch/run_batch.h"
+#include "common/message_catalog.h"
+#include "common/user_text.h"
 #include "platform/services.h"
 
 namespace quillmark::app {
@@ -66,11 +68,13 @@ using RunBody =
                        batch::RunFrontEnd& frontEnd, const platform::Services& services)>;
 
 // What the window works with besides its controls: the arguments after the program path, the
-// system (or a test's file system, zone and locale) and the body of a run.
+// system (or a test's file system, zone and locale), the body of a run, and the catalog of the
+// language the window speaks (it must outlive the window).
 struct FormMainEnvironment {
   ProgramArguments Arguments;
   platform::Services Services;
   RunBody Run;
+  const common::MessageCatalog& Texts;
 };
 
 class TFormMain {
@@ -93,6 +97,8 @@ class TFormMain {
   TFormMain& operator=(const TFormMain&) = delete;
 
   FormState State() const { return FState; }
+  // A text of the window in its language.
+  std::u16string Text(const common::UserText& text) const { return text.In(FTexts); }
   // The run's inputs.
   const std::deque<std::u16string>& Targets() const { return FTargets; }
   bool QuitAtEnd() const { return FQuitAtEnd; }
@@ -136,6 +142,7 @@ class TFormMain {
   const ProgramArguments FArguments;
   const platform::Services FServices;
   const RunBody FRun;
+  const common::MessageCatalog& FTexts;
 
   FormState FState = FormState::Starting;
   std::deque<std::u16string> FTargets;

@@ -10,7 +10,9 @@
 #include <stdexcept>
 
 #include "app/fake_window.h"
+#include "common/exceptions.h"
 #include "common/text_convert.h"
+#include "tests/support/mo_file.h"
 
 namespace quillmark::app {
 namespace {
@@ -30,8 +32,16 @@ struct Window {
   HeldRun Run;
   TFormMain Form;
 
-  explicit Window(ProgramArguments arguments = {})
-      : Form(View, Queue, Boxes, {std::move(arguments), platform::SystemServices(), Run.Body()}) {}
+  // The window's texts as written, or in the language of catalog.
+  explicit Window(ProgramArguments arguments = {},
+                  const common::MessageCatalog& catalog = sourceTexts())
+      : Form(View, Queue, Boxes,
+             {std::move(arguments), platform::SystemServices(), Run.Body(), catalog}) {}
+
+  static const common::MessageCatalog& sourceTexts() {
+    static const common::MessageCatalog none;
+    return none;
+  }
 
   // The first idle moment has come and gone; a command-line run has ended.
   void Started() {
@@ -140,7 +150,7 @@ TEST(FormMainTest, FirstIdleReadsTheCommandLineOnce) {
     EXPECT_EQ(window.Form.QuitAtEnd(), runs);
     EXPECT_EQ(window.View.Quits, runs ? 1 : 0);
     EXPECT_EQ(window.Form.ErrorLogPath(), c.ErrorLog);
-    EXPECT_EQ(window.View.StatusText, runs ? texts::kStatusSearching : texts::kStatusInitial);
+    EXPECT_EQ(window.View.StatusText, runs ? std::u16string(texts::kStatusSearching.Text()) : std::u16string(texts::kStatusInitial.Text()));
     if (runs) {
       EXPECT_EQ(window.Run.Settings.IgnoreErrors, c.Checked);
       EXPECT_EQ(window.Run.Settings.ErrorLogPath, c.ErrorLog);
@@ -168,7 +178,7 @@ TEST(FormMainTest, DropStartsARunAndTheWindowReturnsToItsStateAfterwards) {
   EXPECT_FALSE(window.View.ErrorsShown);
   EXPECT_FALSE(window.View.DropsAccepted);
   EXPECT_FALSE(window.Form.DropsAccepted());
-  EXPECT_EQ(window.View.StatusText, texts::kStatusSearching);
+  EXPECT_EQ(window.View.StatusText, std::u16string(texts::kStatusSearching.Text()));
   EXPECT_EQ(window.View.ProgressMax, 3);
   // One position per name, then the begin step's 0.
   EXPECT_EQ(window.View.Positions, (std::vector<int>{1, 2, 3, 0}));
@@ -217,7 +227,7 @@ TEST(FormMainTest, DropWhoseNamesCannotBeReadShowsTheFailureAndStartsNoRun) {
   EXPECT_EQ(drop.Releases, 1);
   EXPECT_EQ(
       window.Boxes.Texts(RecordingBoxes::Kind::Warning),
-      Texts{std::u16string(texts::kDropFailed) + u"\nnot a local name: https://example.com/b.eml"});
+      Texts{std::u16string(texts::kDropFailed.Text()) + u"\nnot a local name: https://example.com/b.eml"});
   EXPECT_TRUE(window.Boxes.All[0].OnUiThread);
   EXPECT_FALSE(window.Form.ThreadDrop.Active());
   EXPECT_EQ(window.Run.Count, 1);
@@ -282,6 +292,39 @@ TEST(FormMainTest, DropDuringAnIntakeIsRefused) {
   }
 }
 
+// The window's own texts and the failure of a run come in the catalog's language; what the
+// run hands over is shown as it comes.
+TEST(FormMainTest, SpeaksTheLanguageOfItsCatalog) {
+  const common::MessageCatalog english = common::MessageCatalog::FromMo(quillmark::testing::MoFile({
+      {"対象ファイルを検索します。", "Looking for files."},
+      {"キャンセルされました。", "Cancelled."},
+      {"ドロップされたファイルのファイル名の取得に失敗しました。", "Dropped names unread."},
+      {"\"%1\"は日付または時刻ではありません。", "\"%1\" is no date."},
+  }));
+  Window window({}, english);
+  window.Started();
+  FakeDrop failing({u"/m/a.eml"}, 0);
+  window.Form.HandleDropFiles(failing);
+  EXPECT_EQ(window.View.StatusText, u"Looking for files.");
+  EXPECT_EQ(window.Boxes.Texts(RecordingBoxes::Kind::Warning),
+            Texts{u"Dropped names unread.\nnot a local name: /m/a.eml"});
+
+  window.Drop({u"/m/a.eml"});
+  ASSERT_TRUE(window.Inside());
+  window.Form.BtnCancelClick();
+  EXPECT_EQ(window.View.StatusText, u"Cancelled.");
+  window.Run.Released = true;
+  ASSERT_TRUE(window.RunEnded());
+
+  window.Run.Work = [](batch::RunFrontEnd&) {
+    throw common::EConvertError(common::UserText(common::N_(u"\"%1\"は日付または時刻ではありません。"),
+                                                 {common::UserText::Outside(u"abc")}));
+  };
+  window.Drop({u"/m/a.eml"});
+  ASSERT_TRUE(window.RunEnded());
+  EXPECT_EQ(window.Boxes.Texts(RecordingBoxes::Kind::Exception), Texts{u"\"abc\" is no date."});
+}
+
 TEST(FormMainTest, CancelButtonAndEscCancelTheRun) {
   for (const bool byEsc : {false, true}) {
     SCOPED_TRACE(byEsc ? "Esc" : "button");
@@ -290,7 +333,7 @@ TEST(FormMainTest, CancelButtonAndEscCancelTheRun) {
     // Outside a run neither does anything.
     window.Form.CancelKeyPressed();
     window.Form.BtnCancelClick();
-    EXPECT_EQ(window.View.StatusText, texts::kStatusInitial);
+    EXPECT_EQ(window.View.StatusText, std::u16string(texts::kStatusInitial.Text()));
 
     window.Drop({u"/m/a.eml"});
     ASSERT_TRUE(window.Inside());
@@ -299,7 +342,7 @@ TEST(FormMainTest, CancelButtonAndEscCancelTheRun) {
     } else {
       window.Form.BtnCancelClick();
     }
-    EXPECT_EQ(window.View.StatusText, texts::kStatusCancelled);
+    EXPECT_EQ(window.View.StatusText, std::u16string(texts::kStatusCancelled.Text()));
     ASSERT_TRUE(window.RunEnded());
     EXPECT_TRUE(window.Run.SawCancel);
     EXPECT_TRUE(window.View.ShowsOnlyTheInstructions());
@@ -443,7 +486,7 @@ TEST(FormMainTest, ClosingDuringAWarningBoxClosesAfterTheRun) {
   ASSERT_TRUE(window.RunEnded());
   EXPECT_FALSE(mayClose);
   EXPECT_TRUE(window.Run.SawCancel);
-  EXPECT_NE(window.View.StatusText, texts::kStatusCancelled);
+  EXPECT_NE(window.View.StatusText, std::u16string(texts::kStatusCancelled.Text()));
   EXPECT_EQ(window.View.Closes, 1);
   EXPECT_TRUE(window.Form.FormCloseQuery());
 }

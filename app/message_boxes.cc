@@ -6,8 +6,8 @@
 
 namespace quillmark::app {
 
-void ShowCurrentException(MessageBoxes& boxes) {
-  boxes.ShowException(common::ExceptionText(std::current_exception()));
+void ShowCurrentException(MessageBoxes& boxes, const common::MessageCatalog& texts) {
+  boxes.ShowException(common::ExceptionUserText(std::current_exception()).In(texts));
 }
 
 }  // namespace quillmark::app

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "common/message_catalog.h"
+
 namespace quillmark::app {
 
 class MessageBoxes {
@@ -18,8 +20,8 @@ class MessageBoxes {
   virtual void ShowException(const std::u16string& message) = 0;
 };
 
-// Shows what is being handled in the standard exception box: an exception's message, or an
-// empty message for any other thrown value. Call inside a catch block.
-void ShowCurrentException(MessageBoxes& boxes);
+// Shows what is being handled in the standard exception box: an exception's message in the
+// catalog's language, or an empty message for any other thrown value. Call inside a catch block.
+void ShowCurrentException(MessageBoxes& boxes, const common::MessageCatalog& texts);
 
 }  // namespace quillmark::app

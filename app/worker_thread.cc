@@ -19,9 +19,11 @@ constexpr auto kLongestBurst = std::chrono::milliseconds(8);
 
 }  // namespace
 
-TWorkerThread::TWorkerThread(MessageQueue& queue, MessageBoxes& boxes)
+TWorkerThread::TWorkerThread(MessageQueue& queue, MessageBoxes& boxes,
+                             const common::MessageCatalog& texts)
     : FQueue(queue),
       FBoxes(boxes),
+      FTexts(texts),
       FUiThread(std::this_thread::get_id()),
       FSelf(std::make_shared<TWorkerThread*>(this)) {}
 
@@ -167,7 +169,7 @@ void TWorkerThread::finishRun() {
     std::lock_guard<std::mutex> hold(FLock);
     failure = std::exchange(FFailure, nullptr);
   }
-  if (failure) FBoxes.ShowException(common::ExceptionText(failure));
+  if (failure) FBoxes.ShowException(common::ExceptionUserText(failure).In(FTexts));
   try {
     if (OnFinish) OnFinish(*this);
   } catch (...) {

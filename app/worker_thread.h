@@ -24,6 +24,8 @@
 #include <string>
 #include <thread>
 
+#include "common/message_catalog.h"
+
 namespace quillmark::app {
 
 class MessageBoxes;
@@ -35,8 +37,8 @@ class TWorkerThread {
   using ExecuteEvent = std::function<void(TWorkerThread& sender, void* parameter)>;
 
   // Made on the user-interface thread, whose message queue the worker posts to and on which
-  // the boxes are shown.
-  TWorkerThread(MessageQueue& queue, MessageBoxes& boxes);
+  // the boxes are shown; an unexpected error is shown in the language of texts.
+  TWorkerThread(MessageQueue& queue, MessageBoxes& boxes, const common::MessageCatalog& texts);
   // A run still active is terminated and waited for (see WaitFor).
   ~TWorkerThread();
   TWorkerThread(const TWorkerThread&) = delete;
@@ -110,6 +112,7 @@ class TWorkerThread {
 
   MessageQueue& FQueue;
   MessageBoxes& FBoxes;
+  const common::MessageCatalog& FTexts;
   const std::thread::id FUiThread;
   // What the calls posted to the queue hold: they find the component through it only while it
   // exists.

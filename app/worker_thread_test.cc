@@ -25,7 +25,8 @@ using Texts = std::vector<std::u16string>;
 struct Component {
   FakeQueue Queue;
   RecordingBoxes Boxes;
-  TWorkerThread Worker{Queue, Boxes};
+  const common::MessageCatalog Catalog;
+  TWorkerThread Worker{Queue, Boxes, Catalog};
   const std::thread::id UiThread = std::this_thread::get_id();
 
   bool OnUiThread() const { return std::this_thread::get_id() == UiThread; }
@@ -293,7 +294,8 @@ TEST(WorkerThreadTest, DestroyingTheComponentEndsItsRun) {
   std::atomic<bool> ended{false};
   bool finished = false;
   {
-    TWorkerThread worker(queue, boxes);
+    const common::MessageCatalog texts;
+    TWorkerThread worker(queue, boxes, texts);
     worker.OnExecute = [&](TWorkerThread& sender, void*) {
       while (!sender.Terminated()) sender.Synchronize([] {});
       ended = true;

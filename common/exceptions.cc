@@ -35,4 +35,15 @@ std::u16string ExceptionText(const std::exception_ptr& error) {
   }
 }
 
+UserText ExceptionUserText(const std::exception_ptr& error) {
+  if (!error) return {};
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return ExceptionUserText(e);
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace quillmark::common

@@ -36,6 +36,7 @@ UserText ExceptionUserText(const std::exception& error);
 // The same for whatever error holds (std::current_exception() inside catch (...)); a thrown
 // value that is no standard exception, and no error at all, give an empty text.
 std::u16string ExceptionText(const std::exception_ptr& error);
+UserText ExceptionUserText(const std::exception_ptr& error);
 
 // A text is not a date or time (also: invalid arguments to the date and time encoders).
 class EConvertError : public Exception {

@@ -173,6 +173,7 @@ TEST(MessageCatalogTest, TheFirstLanguageWithACatalogWinsAndJapaneseNeedsNone) {
       {{}, u"はい", {}},
       {{"en_US.UTF-8"}, u"yes", {"en_US", "en"}},
       {{"en_GB@euro"}, u"yes", {"en_GB", "en"}},
+      {{"en-US"}, u"yes", {"en-US", "en"}},  // as Windows names its UI language
       {{"en"}, u"yes", {"en"}},
       {{"de_DE.UTF-8"}, u"はい", {"de_DE", "de"}},
       {{"de_AT.UTF-8"}, u"ja", {"de_AT"}},

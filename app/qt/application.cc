@@ -15,11 +15,13 @@ char kProgramName[] = "quillmark";
 detail::ProgramNameOnly::ProgramNameOnly(char* programName)
     : Argv{programName != nullptr ? programName : kProgramName, nullptr} {}
 
-QuillmarkApplication::QuillmarkApplication(int argc, char** argv, MessageBoxes& boxes)
+QuillmarkApplication::QuillmarkApplication(int argc, char** argv, MessageBoxes& boxes,
+                                           const common::MessageCatalog& texts)
     : ProgramNameOnly(argc > 0 ? argv[0] : nullptr),
       QApplication(Argc, Argv),
       FArguments(ArgumentsFromArgv(argc, argv)),
-      FBoxes(&boxes) {
+      FBoxes(&boxes),
+      FTexts(texts) {
   setApplicationName(QStringLiteral("quillmark"));
   setApplicationDisplayName(QString::fromUtf16(texts::kApplicationTitle));
   setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
@@ -33,7 +35,7 @@ bool QuillmarkApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    ShowCurrentException(*FBoxes);
+    ShowCurrentException(*FBoxes, FTexts);
     return false;
   }
 }

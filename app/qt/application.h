@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include "app/command_line.h"
+#include "common/message_catalog.h"
 
 namespace quillmark::app {
 
@@ -27,8 +28,10 @@ struct ProgramNameOnly {
 
 class QuillmarkApplication : private detail::ProgramNameOnly, public QApplication {
  public:
-  // argv as main received it; nothing in it is changed or taken away.
-  QuillmarkApplication(int argc, char** argv, MessageBoxes& boxes);
+  // argv as main received it; nothing in it is changed or taken away. The exception box speaks
+  // the language of texts, which must outlive the application.
+  QuillmarkApplication(int argc, char** argv, MessageBoxes& boxes,
+                       const common::MessageCatalog& texts);
 
   // The arguments after the program path, every one of them.
   const ProgramArguments& Arguments() const { return FArguments; }
@@ -41,6 +44,7 @@ class QuillmarkApplication : private detail::ProgramNameOnly, public QApplicatio
  private:
   ProgramArguments FArguments;
   MessageBoxes* FBoxes;
+  const common::MessageCatalog& FTexts;
 };
 
 }  // namespace quillmark::app

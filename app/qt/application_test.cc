@@ -38,7 +38,7 @@ class ApplicationTest : public QObject {
          platform[] = "-platform", name[] = "minimal", empty[] = "";
     char* argv[] = {program, style, mail, reverse, empty, platform, name, nullptr};
     RecordingBoxes boxes;
-    QuillmarkApplication application(7, argv, boxes);
+    QuillmarkApplication application(7, argv, boxes, quillmark::app::testing::SourceTexts());
     QCOMPARE(application.Arguments(),
              (quillmark::app::ProgramArguments{u"-style", u"good.eml", u"-reverse", u"-platform",
                                                u"minimal"}));

@@ -18,8 +18,9 @@ std::u16string DroppedNames::NameAt(int index) {
   const QString host = url.host();
   const bool otherHost = !host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0;
   if (!url.isLocalFile() || otherHost || url.path().isEmpty())
-    throw common::Exception(std::u16string(texts::kNotALocalName) +
-                            url.toDisplayString().toStdU16String());
+    throw common::Exception(common::UserText(
+        texts::kNotALocalName,
+        {common::UserText::Outside(url.toDisplayString().toStdU16String())}));
   // The path's own bytes, percent-decoded: a file name that is not UTF-8 keeps its bytes
   // (as escapes) instead of turning into replacement characters.
   const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());

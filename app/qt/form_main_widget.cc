@@ -37,8 +37,8 @@ void place(QWidget* control, Place at, int textWidth) {
   control->setGeometry(at.Left, at.Top, std::max(at.Width, textWidth), at.Height);
 }
 
-QLabel* makeStaticText(QWidget* parent, const char* name, const char16_t* text, Place at) {
-  auto* label = new QLabel(qs(text), parent);
+QLabel* makeStaticText(QWidget* parent, const char* name, const QString& text, Place at) {
+  auto* label = new QLabel(text, parent);
   label->setObjectName(QLatin1String(name));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   place(label, at, label->fontMetrics().horizontalAdvance(label->text()) + 1);
@@ -50,7 +50,7 @@ QLabel* makeStaticText(QWidget* parent, const char* name, const char16_t* text, 
 FormMainWidget::FormMainWidget(FormMainEnvironment environment, MessageBoxes& boxes, QWidget* owner)
     : QWidget(owner) {
   setObjectName(QStringLiteral("FormMain"));
-  createControls();
+  createControls(environment.Texts);
   FormView& view = *this;
   MessageQueue& queue = *this;
   FForm = std::make_unique<TFormMain>(view, queue, boxes, std::move(environment));
@@ -60,7 +60,10 @@ FormMainWidget::FormMainWidget(FormMainEnvironment environment, MessageBoxes& bo
 // while they exist.
 FormMainWidget::~FormMainWidget() { FForm.reset(); }
 
-void FormMainWidget::createControls() {
+void FormMainWidget::createControls(const common::MessageCatalog& catalog) {
+  const auto caption = [&catalog](common::CatalogId id) {
+    return QString::fromStdU16String(catalog.Translate(id.Text()));
+  };
   setWindowTitle(qs(texts::kApplicationTitle));
   setWindowIcon(QIcon(QStringLiteral(":/quillmark/quillmark.png")));
   setAccessibleName(qs(texts::kApplicationTitle));
@@ -76,17 +79,17 @@ void FormMainWidget::createControls() {
 
   PanelStatus = new QWidget(this);
   PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
-  PanelStatus->setAccessibleName(qs(texts::kAccessibleStatusPanel));
+  PanelStatus->setAccessibleName(caption(texts::kAccessibleStatusPanel));
   auto* statusLayout = new DockLayout(PanelStatus);
 
-  StaticTextStatus = new QLabel(qs(texts::kStatusInitial), PanelStatus);
+  StaticTextStatus = new QLabel(caption(texts::kStatusInitial), PanelStatus);
   StaticTextStatus->setObjectName(QStringLiteral("StaticTextStatus"));
   StaticTextStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   statusLayout->addWidget(StaticTextStatus, Dock::Bottom, kStatusTextHeight);
 
   ProgressBar1 = new QProgressBar(PanelStatus);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setAccessibleName(qs(texts::kAccessibleProgress));
+  ProgressBar1->setAccessibleName(caption(texts::kAccessibleProgress));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   // A plain bar, as designed. Without a text the bar also repaints only when its filled part
@@ -99,7 +102,7 @@ void FormMainWidget::createControls() {
   statusLayout->addWidget(ProgressBar1, Dock::Client);
 
   BtnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                              qs(texts::kCancel), PanelStatus);
+                              caption(texts::kCancel), PanelStatus);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   BtnCancel->setAutoDefault(false);
   statusLayout->addWidget(BtnCancel, Dock::Right, kCancelWidth);
@@ -110,20 +113,20 @@ void FormMainWidget::createControls() {
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setAccessibleName(qs(texts::kAccessibleInstructions));
+  Panel1->setAccessibleName(caption(texts::kAccessibleInstructions));
   layout->addWidget(Panel1, Dock::Top, kPanel1Height);
-  StaticText1 = makeStaticText(Panel1, "StaticText1", texts::kInstructionDrop, kStaticText1);
-  StaticText2 = makeStaticText(Panel1, "StaticText2", texts::kInstructionWhat, kStaticText2);
-  StaticText3 = makeStaticText(Panel1, "StaticText3", texts::kInstructionArguments, kStaticText3);
-  CheckBoxIgnoreError = new QCheckBox(qs(texts::kIgnoreErrors), Panel1);
+  StaticText1 = makeStaticText(Panel1, "StaticText1", caption(texts::kInstructionDrop), kStaticText1);
+  StaticText2 = makeStaticText(Panel1, "StaticText2", caption(texts::kInstructionWhat), kStaticText2);
+  StaticText3 = makeStaticText(Panel1, "StaticText3", caption(texts::kInstructionArguments), kStaticText3);
+  CheckBoxIgnoreError = new QCheckBox(caption(texts::kIgnoreErrors), Panel1);
   CheckBoxIgnoreError->setObjectName(QStringLiteral("CheckBoxIgnoreError"));
   place(CheckBoxIgnoreError, kCheckBoxIgnoreError, CheckBoxIgnoreError->sizeHint().width());
-  CheckBoxIgnoreError->setToolTip(qs(texts::kIgnoreErrorsTip));
+  CheckBoxIgnoreError->setToolTip(caption(texts::kIgnoreErrorsTip));
   CheckBoxIgnoreError->setChecked(false);
 
   MemoErrors = new QPlainTextEdit(this);
   MemoErrors->setObjectName(QStringLiteral("MemoErrors"));
-  MemoErrors->setAccessibleName(qs(texts::kAccessibleReport));
+  MemoErrors->setAccessibleName(caption(texts::kAccessibleReport));
   MemoErrors->setReadOnly(true);
   MemoErrors->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // A long path has no blanks to break at: it wraps at the edge too.

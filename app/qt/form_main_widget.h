@@ -55,7 +55,8 @@ class FormMainWidget final : public QWidget, private FormView, private MessageQu
   void customEvent(QEvent* event) override;
 
  private:
-  void createControls();
+  // The controls with their captions in the catalog's language.
+  void createControls(const common::MessageCatalog& catalog);
   void keepEveryControlVisible();
 
   // FormView.

@@ -37,7 +37,7 @@ struct Window {
 
   explicit Window(ProgramArguments arguments = {}) {
     FormMainEnvironment environment{std::move(arguments), quillmark::platform::SystemServices(),
-                                    Run.Body()};
+                                    Run.Body(), quillmark::app::testing::SourceTexts()};
     Form = std::make_unique<FormMainWidget>(std::move(environment), Boxes);
     Form->show();
   }

@@ -82,7 +82,8 @@ struct Window {
                                     files ? Services{*files, quillmark::platform::SystemTimeZone(),
                                                      quillmark::platform::UserDateLocale()}
                                           : program.Services,
-                                    run ? std::move(run) : std::move(program.Run)};
+                                    run ? std::move(run) : std::move(program.Run),
+                                    program.Texts};
     Form = std::make_unique<FormMainWidget>(std::move(environment), Boxes);
     Form->show();
   }

@@ -6,17 +6,20 @@
 #include "batch/run_batch.h"
 #include "platform/clock.h"
 #include "platform/state_folder.h"
+#include "common/message_catalog.h"
 
 int main(int argc, char** argv) {
   using namespace quillmark;
+  const common::MessageCatalog texts = common::UserCatalog();
   app::StandardMessageBoxes boxes;
-  app::QuillmarkApplication application(argc, argv, boxes);
+  app::QuillmarkApplication application(argc, argv, boxes, texts);
   try {
     // Each run keeps an undo journal, as the console program's runs do; the window does not
     // show it, and a journal that cannot be written ends the run in the exception box.
     app::FormMainWidget FormMain({application.Arguments(), platform::SystemServices(),
                                   batch::JournaledRunBatch({platform::StateFolder(), "quillmark",
-                                                            &platform::SystemClock()})},
+                                                            &platform::SystemClock()}),
+                                  texts},
                                  boxes);
     boxes.SetParent(&FormMain);
     FormMain.show();
@@ -24,7 +27,7 @@ int main(int argc, char** argv) {
     boxes.SetParent(nullptr);
   } catch (...) {
     boxes.SetParent(nullptr);  // the window is gone
-    app::ShowCurrentException(boxes);
+    app::ShowCurrentException(boxes, texts);
   }
   return 0;
 }

@@ -57,15 +57,17 @@ class HoldingFrontEnd final : public batch::RunFrontEnd {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window speaks the user's language, as the program does.
+  const common::MessageCatalog texts = common::UserCatalog();
   app::StandardMessageBoxes boxes;
-  app::QuillmarkApplication application(argc, argv, boxes);
+  app::QuillmarkApplication application(argc, argv, boxes, texts);
   if (argc != 3 || (std::strcmp(argv[1], "running") != 0 && std::strcmp(argv[1], "report") != 0)) {
     std::fputs("usage: quillmark_screenshot_driver running|report FOLDER\n", stderr);
     return 2;
   }
   const bool running = std::strcmp(argv[1], "running") == 0;
 
-  app::FormMainEnvironment environment{{}, platform::SystemServices(), batch::RunBatch};
+  app::FormMainEnvironment environment{{}, platform::SystemServices(), batch::RunBatch, texts};
   if (running) {
     environment.Run = [](std::deque<std::u16string>& targets, const batch::RunSettings& settings,
                          batch::RunFrontEnd& frontEnd, const platform::Services& services) {

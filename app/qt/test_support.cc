@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "batch/run_batch.h"
+#include "common/message_catalog.h"
 
 namespace quillmark::app::testing {
 
@@ -81,8 +82,24 @@ QList<QUrl> LocalUrls(const QStringList& paths) {
   return urls;
 }
 
-FormMainEnvironment ProgramEnvironment(const QStringList& arguments) {
-  FormMainEnvironment environment{{}, platform::SystemServices(), batch::RunBatch};
+const common::MessageCatalog& SourceTexts() {
+  static const common::MessageCatalog none;
+  return none;
+}
+
+const common::MessageCatalog& EnglishTexts() {
+  static const common::MessageCatalog english = [] {
+    QFile file(QStringLiteral(QUILLMARK_LOCALE_BUILD_DIR "/en/LC_MESSAGES/quillmark.mo"));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("the English catalog is not built");
+    const QByteArray bytes = file.readAll();
+    return common::MessageCatalog::FromMo(std::string_view(bytes.constData(), bytes.size()));
+  }();
+  return english;
+}
+
+FormMainEnvironment ProgramEnvironment(const QStringList& arguments,
+                                       const common::MessageCatalog& texts) {
+  FormMainEnvironment environment{{}, platform::SystemServices(), batch::RunBatch, texts};
   for (const QString& argument : arguments)
     environment.Arguments.push_back(argument.toStdU16String());
   return environment;

@@ -51,8 +51,15 @@ qint64 LastWriteSeconds(const QString& path);
 QMimeData* UriList(const QList<QUrl>& urls);
 QList<QUrl> LocalUrls(const QStringList& paths);
 
-// The window over the real run and the real system, with the given arguments and boxes.
-FormMainEnvironment ProgramEnvironment(const QStringList& arguments);
+// The window's texts as written (the source language of the catalogs).
+const common::MessageCatalog& SourceTexts();
+// The English catalog as the build made it.
+const common::MessageCatalog& EnglishTexts();
+
+// The window over the real run and the real system, with the given arguments, its texts as
+// written or in the catalog's language.
+FormMainEnvironment ProgramEnvironment(const QStringList& arguments,
+                                       const common::MessageCatalog& texts = SourceTexts());
 
 // Sends a drop of the data onto the window and lets the queued intake run.
 void DropOn(FormMainWidget& form, const QMimeData& data);

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -25,7 +26,10 @@ extern char** environ;
 namespace quillmark::testing {
 
 // The argument and environment arrays posix_spawn takes, with the strings they point into.
-// environment: extra "NAME=value" entries on top of ours.
+// environment: "NAME=value" entries on top of ours, each in place of ours of that name. The
+// child speaks the language of the C locale (its texts as written) unless environment sets one:
+// the test's own locale variables are not passed on, so that its texts do not follow the
+// locale of whoever runs the tests.
 class SpawnArguments {
  public:
   SpawnArguments(const std::vector<std::string>& arguments,
@@ -33,7 +37,18 @@ class SpawnArguments {
       : FArguments(arguments) {
     for (std::string& a : FArguments) FArgv.push_back(a.data());
     FArgv.push_back(nullptr);
-    for (char** e = environ; *e; ++e) FEnvironment.push_back(*e);
+    const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    const auto given = [&](std::string_view name) {
+      for (const std::string& entry : environment)
+        if (nameOf(entry) == name) return true;
+      return false;
+    };
+    for (char** e = environ; *e; ++e) {
+      const std::string_view name = nameOf(*e);
+      const bool language = name == "LC_ALL" || name == "LC_MESSAGES" || name == "LANGUAGE";
+      if (!language && !given(name)) FEnvironment.push_back(*e);
+    }
+    if (!given("LANG")) FEnvironment.push_back("LANG=C.UTF-8");
     FEnvironment.insert(FEnvironment.end(), environment.begin(), environment.end());
     for (std::string& e : FEnvironment) FEnvp.push_back(e.data());
     FEnvp.push_back(nullptr);
