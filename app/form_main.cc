@@ -168,6 +168,7 @@ void TFormMain::ThreadDropBegin(TWorkerThread&) {
   FRunSettings.ErrorLogPath = FErrorLogPath;
   // Files are read ahead; the stamps stay the worker's own, one at a time, after each warning.
   FRunSettings.Ahead = batch::kProgramReadAhead;
+  FRunSettings.Texts = &FTexts;
   FView.ProcessPendingMessages();
 }
 

@@ -11,6 +11,8 @@
 namespace quillmark::batch {
 namespace {
 
+using common::N_;
+
 std::u16string twoDigits(int value) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%02d", value);
@@ -26,12 +28,14 @@ std::u16string absoluteForMessage(const std::u16string& path, const platform::Fi
 
 }  // namespace
 
-std::u16string FormatReportTime(const common::DateTimeParts& now) {
+common::UserText FormatReportTime(const common::DateTimeParts& now) {
+  using common::UserText;
   char year[16];
   std::snprintf(year, sizeof year, "%04d", now.Year);
-  return common::AsciiToText(year) + u"年" + twoDigits(now.Month) + u"月" + twoDigits(now.Day) +
-         u"日" + twoDigits(now.Hour) + u"時" + twoDigits(now.Minute) + u"分" +
-         twoDigits(now.Second) + u"秒";
+  return UserText(N_(u"%1年%2月%3日%4時%5分%6秒"),
+                  {UserText::Plain(common::AsciiToText(year)), UserText::Plain(twoDigits(now.Month)),
+                   UserText::Plain(twoDigits(now.Day)), UserText::Plain(twoDigits(now.Hour)),
+                   UserText::Plain(twoDigits(now.Minute)), UserText::Plain(twoDigits(now.Second))});
 }
 
 common::DateTimeParts LocalTimeNow() {
@@ -46,22 +50,27 @@ common::DateTimeParts LocalTimeNow() {
   return parts;
 }
 
-ReportLines BuildReport(const ErrorList& errors, const common::DateTimeParts& now) {
+ReportLines BuildReport(const ErrorList& errors, const common::DateTimeParts& now,
+                        const common::MessageCatalog& texts) {
   ReportLines lines;
   lines.reserve(2 + 5 * errors.size());
-  lines.push_back(FormatReportTime(now));
-  lines.push_back(u"エラーが発生したファイルがあります。");
+  lines.push_back(FormatReportTime(now).In(texts));
+  lines.push_back(common::UserText(N_(u"エラーが発生したファイルがあります。")).In(texts));
+  const std::u16string fileNameHeading = texts.Translate(kFileNameHeading.Text());
+  const std::u16string detailHeading = texts.Translate(kDetailHeading.Text());
   for (const ErrorEntry& entry : errors) {
-    lines.push_back(u"[ファイル名]");
+    lines.push_back(fileNameHeading);
     lines.push_back(entry.FileName);
-    lines.push_back(u"[エラーの詳細]");
-    lines.push_back(entry.Detail);
+    lines.push_back(detailHeading);
+    lines.push_back(entry.Detail.In(texts));
     lines.emplace_back();
   }
   return lines;
 }
 
-ReportLines BuildReport(const ErrorList& errors) { return BuildReport(errors, LocalTimeNow()); }
+ReportLines BuildReport(const ErrorList& errors, const common::MessageCatalog& texts) {
+  return BuildReport(errors, LocalTimeNow(), texts);
+}
 
 std::u16string ReportText(const ReportLines& lines) {
   std::u16string text;
@@ -78,9 +87,12 @@ void AppendErrorLog(const std::u16string& logPath, const std::u16string& reportT
   int error = 0;
   std::unique_ptr<platform::WritableFile> log =
       files.OpenExistingForWriting(pathBytes, true, error);
+  using common::UserText;
   const auto openFailure = [&](int code) {
-    return common::Exception(u"ファイル " + absoluteForMessage(logPath, files) +
-                             u" は開けません。 " + common::SystemErrorText(code) + u" ");
+    return common::Exception(
+        UserText(N_(u"ファイル %1 は開けません。"),
+                 {UserText::Outside(absoluteForMessage(logPath, files))}) +
+        UserText::Plain(u" " + common::SystemErrorText(code) + u" "));
   };
   if (!log && platform::IsNotFoundError(error)) {
     log = files.CreateNew(pathBytes, error);
@@ -91,8 +103,9 @@ void AppendErrorLog(const std::u16string& logPath, const std::u16string& reportT
       if (!log && !platform::IsNotFoundError(openError)) throw openFailure(openError);
     }
     if (!log)
-      throw common::Exception(u"ファイル \"" + absoluteForMessage(logPath, files) +
-                              u"\" を作成できません。" + common::SystemErrorText(error));
+      throw common::Exception(UserText(N_(u"ファイル \"%1\" を作成できません。"),
+                                       {UserText::Outside(absoluteForMessage(logPath, files))}) +
+                              UserText::Plain(common::SystemErrorText(error)));
   }
   if (!log) throw openFailure(error);
 
@@ -102,8 +115,9 @@ void AppendErrorLog(const std::u16string& logPath, const std::u16string& reportT
   const int closeError = log->Close();
   if (error == 0) error = closeError;
   if (error != 0)
-    throw common::Exception(u"ファイル \"" + absoluteForMessage(logPath, files) +
-                            u"\" に書き込めません。" + common::SystemErrorText(error));
+    throw common::Exception(UserText(N_(u"ファイル \"%1\" に書き込めません。"),
+                                     {UserText::Outside(absoluteForMessage(logPath, files))}) +
+                            UserText::Plain(common::SystemErrorText(error)));
 }
 
 }  // namespace quillmark::batch

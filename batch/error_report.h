@@ -9,21 +9,29 @@
 
 #include "batch/error_entry.h"
 #include "common/date_time.h"
+#include "common/message_catalog.h"
+#include "common/user_text.h"
 #include "platform/file_system.h"
 
 namespace quillmark::batch {
 
 using ReportLines = std::vector<std::u16string>;
 
-// "yyyy年mm月dd日hh時nn分ss秒".
-std::u16string FormatReportTime(const common::DateTimeParts& now);
+// The headings of a failure's two parts, in the report and in a warning.
+inline constexpr common::CatalogId kFileNameHeading = common::N_(u"[ファイル名]");
+inline constexpr common::CatalogId kDetailHeading = common::N_(u"[エラーの詳細]");
+
+// "yyyy年mm月dd日hh時nn分ss秒" as written.
+common::UserText FormatReportTime(const common::DateTimeParts& now);
 
 // The local date and time of this moment, to the second.
 common::DateTimeParts LocalTimeNow();
 
-ReportLines BuildReport(const ErrorList& errors, const common::DateTimeParts& now);
+// The report in the language of texts: as written (common::SourceLanguage()) for the log.
+ReportLines BuildReport(const ErrorList& errors, const common::DateTimeParts& now,
+                        const common::MessageCatalog& texts);
 // With the local time of the call.
-ReportLines BuildReport(const ErrorList& errors);
+ReportLines BuildReport(const ErrorList& errors, const common::MessageCatalog& texts);
 
 // Every line followed by CR LF.
 std::u16string ReportText(const ReportLines& lines);

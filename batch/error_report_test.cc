@@ -24,9 +24,10 @@ TEST(ErrorReportTest, BuildsTimeStampHeadingAndFiveLinesPerEntry) {
   now.Minute = 7;
   now.Second = 2;
   const ErrorList errors = {
-      {u"a.eml", u"ファイルの読み込みに失敗しました。\nCannot load message from file a.eml"},
-      {u"dir/b.eml", u"''は日付または時刻ではありません。"}};
-  const ReportLines lines = BuildReport(errors, now);
+      {u"a.eml", common::UserText::Plain(
+                     u"ファイルの読み込みに失敗しました。\nCannot load message from file a.eml")},
+      {u"dir/b.eml", common::UserText::Plain(u"''は日付または時刻ではありません。")}};
+  const ReportLines lines = BuildReport(errors, now, common::SourceLanguage());
   EXPECT_EQ(lines,
             (ReportLines{u"2011年03月05日09時07分02秒", u"エラーが発生したファイルがあります。",
                          u"[ファイル名]", u"a.eml", u"[エラーの詳細]",
@@ -44,10 +45,11 @@ TEST(ErrorReportTest, TimeStampHasFourDigitYearAndTwoDigitFields) {
   now.Hour = 23;
   now.Minute = 59;
   now.Second = 0;
-  EXPECT_EQ(FormatReportTime(now), u"2026年12月31日23時59分00秒");
+  EXPECT_EQ(FormatReportTime(now).Source(), u"2026年12月31日23時59分00秒");
   const common::DateTimeParts local = LocalTimeNow();
   EXPECT_GE(local.Year, 2024);
-  EXPECT_EQ(BuildReport({{u"x", u"y"}}).size(), 7u);
+  EXPECT_EQ(BuildReport({{u"x", common::UserText::Plain(u"y")}}, common::SourceLanguage()).size(),
+            7u);
 }
 
 class ErrorLogTest : public ::testing::Test {

@@ -25,6 +25,14 @@ namespace {
 // is loaded by the run itself at its turn (see ReadLimitedFiles).
 constexpr int64_t kReadAheadLimitBytes = int64_t{256} << 10;
 
+using common::N_;
+using common::UserText;
+
+// The language the front end is handed its texts in.
+const common::MessageCatalog& textsOf(const RunSettings& settings) {
+  return settings.Texts != nullptr ? *settings.Texts : common::SourceLanguage();
+}
+
 // One file's outcome: stamp() gives the local time it was stamped with, or throws. A failure
 // becomes an error entry and, unless errors are ignored, a warning. A standard exception
 // (memory running out while a hostile header block is read, say) is this file's failure too:
@@ -34,7 +42,7 @@ constexpr int64_t kReadAheadLimitBytes = int64_t{256} << 10;
 template <class Stamp>
 bool stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
                             const RunSettings& settings, RunFrontEnd& frontEnd, ErrorList& errors) {
-  std::u16string detail;
+  UserText detail;
   bool loadFailure = false;
   common::TDateTime stamped = 0;
   bool failed = true;
@@ -44,15 +52,15 @@ bool stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
   } catch (const EJournalError&) {
     throw;
   } catch (const common::EQmMessageCannotLoad& e) {
-    detail = u"ファイルの読み込みに失敗しました。\n" + e.Message();
+    detail = UserText(N_(u"ファイルの読み込みに失敗しました。")) + UserText::Plain(u"\n") + e.Text();
     loadFailure = true;
   } catch (const common::Exception& e) {
-    detail = e.Message();
+    detail = e.Text();
   } catch (const std::bad_alloc&) {
-    detail = u"メモリーが不足したため、ファイルを処理できませんでした。";
+    detail = UserText(N_(u"メモリーが不足したため、ファイルを処理できませんでした。"));
   } catch (const std::exception& e) {
-    detail =
-        u"ファイルの処理中に予期しないエラーが発生しました。\n" + common::TextFromUtf8(e.what());
+    detail = UserText(N_(u"ファイルの処理中に予期しないエラーが発生しました。")) +
+             UserText::Plain(u"\n" + common::TextFromUtf8(e.what()));
   }
   // The front end hears of a stamped file outside the failure handling, so that its own failure
   // is not taken for the file's.
@@ -60,10 +68,11 @@ bool stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
     frontEnd.FileStamped(fileName, stamped);
     return true;
   }
-  errors.push_back({fileName, detail});
-  frontEnd.FileFailed(fileName, detail);
+  const common::MessageCatalog& texts = textsOf(settings);
+  frontEnd.FileFailed(fileName, detail.In(texts));
   if (!settings.IgnoreErrors)
-    frontEnd.ShowWarning(loadFailure ? detail : WarningBoxText(fileName, detail));
+    frontEnd.ShowWarning((loadFailure ? detail : WarningBoxText(fileName, detail)).In(texts));
+  errors.push_back({fileName, std::move(detail)});
   return false;
 }
 
@@ -354,7 +363,7 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
   }
 
   // Phase 2: every folder is searched; each found path is checked again just before it joins.
-  frontEnd.SetStatusText(u"フォルダー内のファイルを検索します。");
+  frontEnd.SetStatusText(UserText(N_(u"フォルダー内のファイルを検索します。")).In(textsOf(settings)));
   while (!folderList.empty()) {
     if (frontEnd.CancellationRequested()) return;
     const std::u16string folder = std::move(folderList.front());
@@ -371,7 +380,7 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
 
   // Phase 3: the files. The position is not reset first; the first file sets it to 1. The
   // journal is made before the first file is touched.
-  frontEnd.SetStatusText(u"ファイルの日付を変更します。");
+  frontEnd.SetStatusText(UserText(N_(u"ファイルの日付を変更します。")).In(textsOf(settings)));
   frontEnd.SetProgressMax(static_cast<int>(fileList.size()));
   frontEnd.FilesListed(static_cast<int>(fileList.size()));
   std::unique_ptr<JournalWriter> journal;
@@ -390,10 +399,11 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
 
   // Phase 4: the report, and the log for a run that names one. A dry run writes no log.
   if (errors.empty()) return;
-  const ReportLines lines = BuildReport(errors);
-  frontEnd.ShowReport(lines);
+  const common::DateTimeParts now = LocalTimeNow();
+  frontEnd.ShowReport(BuildReport(errors, now, textsOf(settings)));
   if (!settings.ErrorLogPath.empty() && !settings.DryRun)
-    AppendErrorLog(settings.ErrorLogPath, ReportText(lines), services.Files);
+    AppendErrorLog(settings.ErrorLogPath,
+                   ReportText(BuildReport(errors, now, common::SourceLanguage())), services.Files);
 }
 
 }  // namespace quillmark::batch

@@ -10,6 +10,7 @@
 
 #include "batch/journal.h"
 #include "batch/run_front_end.h"
+#include "common/message_catalog.h"
 #include "platform/services.h"
 
 namespace quillmark::batch {
@@ -53,6 +54,9 @@ struct RunSettings {
   // set, and never for a dry run.
   std::optional<JournalSettings> Journal;
   ReadAhead Ahead;
+  // The language of the texts the front end is handed (status texts, warnings, failures, the
+  // report); none shows them as written. The error log is always written as written.
+  const common::MessageCatalog* Texts = nullptr;
 };
 
 // Consumes targets from the front. Single files' failures are collected and reported, not

@@ -20,9 +20,9 @@ void checkTopFolder(const std::u16string& folder, const std::u16string& pattern,
                     const platform::FileSystem& files, const std::string& folderBytes) {
   const std::u16string_view trimmedPattern = common::TrimView(pattern);
   if (trimmedPattern.empty() || !platform::IsValidNamePattern(trimmedPattern))
-    throw common::Exception(u"検索パターンに無効な文字が含まれています");
+    throw common::Exception(common::UserText(common::N_(u"検索パターンに無効な文字が含まれています")));
   if (common::TrimView(folder).empty() || folder.find(u'\0') != std::u16string::npos)
-    throw common::Exception(u"パスに無効な文字が含まれています");
+    throw common::Exception(common::UserText(common::N_(u"パスに無効な文字が含まれています")));
   std::u16string absolute;
   if (const int error = common::MakeAbsolutePath(folder, files, absolute))
     throw common::Exception(common::SystemErrorText(error));
@@ -30,16 +30,16 @@ void checkTopFolder(const std::u16string& folder, const std::u16string& pattern,
     case platform::PathProblem::None:
       break;
     case platform::PathProblem::TooLong:
-      throw common::Exception(u"指定されたパスが長すぎます");
+      throw common::Exception(common::UserText(common::N_(u"指定されたパスが長すぎます")));
     case platform::PathProblem::UnsupportedFormat:
-      throw common::Exception(u"パスの形式がサポートされていません");
+      throw common::Exception(common::UserText(common::N_(u"パスの形式がサポートされていません")));
     case platform::PathProblem::InvalidCharacters:
-      throw common::Exception(u"パスに無効な文字が含まれています");
+      throw common::Exception(common::UserText(common::N_(u"パスに無効な文字が含まれています")));
   }
   // A folder whose attributes cannot be read passes: listing it finds nothing.
   const platform::FileKind kind = files.Status(folderBytes, true).Kind;
   if (kind != platform::FileKind::Directory && kind != platform::FileKind::Unreadable)
-    throw common::Exception(u"指定されたパスが見つかりません");
+    throw common::Exception(common::UserText(common::N_(u"指定されたパスが見つかりません")));
 }
 
 // One folder on the walk: its entries, the next one to look at, and the prefix that joins the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "batch/error_report.h"
 #include "batch/stamped_moment.h"
 #include "common/exceptions.h"
 #include "common/system_error.h"
@@ -15,6 +16,8 @@
 namespace quillmark::batch {
 namespace {
 
+using common::N_;
+
 // A Received header ends with the moment the message was received: the text after its last ";".
 std::u16string receivedDate(const std::u16string& received) {
   const size_t semicolon = received.rfind(u';');
@@ -23,8 +26,8 @@ std::u16string receivedDate(const std::u16string& received) {
 }
 
 [[noreturn]] void throwTimeStampFailure(int code) {
-  throw common::Exception(u"ファイルのタイムスタンプの変更に失敗しました。\n" +
-                          common::SystemErrorText(code));
+  throw common::Exception(common::UserText(N_(u"ファイルのタイムスタンプの変更に失敗しました。")) +
+                          common::UserText::Plain(u"\n" + common::SystemErrorText(code)));
 }
 
 OpenedForStamp openForStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
@@ -118,7 +121,8 @@ FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& 
   if (value.empty() && options.FallbackReceived)
     value = receivedDate(message.Headers().ValueOf(u"Received"));
   if (value.empty())
-    throw common::EConvertError(u"'" + value + u"'は日付または時刻ではありません。");
+    throw common::EConvertError(common::UserText(N_(u"'%1'は日付または時刻ではありません。"),
+                                                 {common::UserText::Outside(value)}));
   return ToFileDate(options.Strict
                         ? maildate::ConvertStrictMailDate(value, services.Zone)
                         : maildate::ConvertMailDate(value, services.Zone, services.Locale));
@@ -143,9 +147,12 @@ common::TDateTime StampFile(const std::u16string& fileName, const platform::Serv
   return WriteFileDate(fileName, ReadFileDate(fileName, file, options), file, options);
 }
 
-std::u16string WarningBoxText(const std::u16string& fileName, const std::u16string& detail) {
-  return u"エラーが発生しました。\r\n\r\n[ファイル名]\r\n" + fileName +
-         u"\r\n\r\n[エラーの詳細]\r\n" + detail + u"\r\n";
+common::UserText WarningBoxText(const std::u16string& fileName, const common::UserText& detail) {
+  using common::UserText;
+  return UserText(N_(u"エラーが発生しました。")) + UserText::Plain(u"\r\n\r\n") +
+         UserText(kFileNameHeading) + UserText::Plain(u"\r\n") + UserText::Outside(fileName) +
+         UserText::Plain(u"\r\n\r\n") + UserText(kDetailHeading) + UserText::Plain(u"\r\n") +
+         detail + UserText::Plain(u"\r\n");
 }
 
 }  // namespace quillmark::batch

@@ -12,6 +12,7 @@
 #include "batch/file_date.h"
 #include "batch/journal.h"
 #include "common/date_time.h"
+#include "common/user_text.h"
 #include "platform/services.h"
 
 namespace quillmark::batch {
@@ -101,6 +102,6 @@ class ZoneAskedOnce final : public platform::TimeZone {
 
 // The warning box text for a failure other than a file that cannot be loaded: seven lines,
 // each followed by CR LF.
-std::u16string WarningBoxText(const std::u16string& fileName, const std::u16string& detail);
+common::UserText WarningBoxText(const std::u16string& fileName, const common::UserText& detail);
 
 }  // namespace quillmark::batch

@@ -88,7 +88,7 @@ TEST_F(WriteFileTimeStampTest, ZoneThatCannotBeReadLeavesAsAnException) {
 }
 
 TEST(WarningBoxTextTest, SevenLinesEachEndingWithCrLf) {
-  EXPECT_EQ(WarningBoxText(u"m/a.eml", u"first\nsecond"),
+  EXPECT_EQ(WarningBoxText(u"m/a.eml", common::UserText::Plain(u"first\nsecond")).Source(),
             u"エラーが発生しました。\r\n\r\n[ファイル名]\r\nm/"
             u"a.eml\r\n\r\n[エラーの詳細]\r\nfirst\nsecond\r\n");
 }

@@ -15,7 +15,7 @@ namespace {
 
 // The texts of an undo, kept together.
 namespace text {
-constexpr std::u16string_view kStatus = u"ファイルの日付を元に戻します。";
+constexpr common::CatalogId kStatus = common::N_(u"ファイルの日付を元に戻します。");
 constexpr std::u16string_view kLeftAlone =
     u"Its last-write time has changed since the run; it is left as it is.";
 constexpr std::u16string_view kGone = u"The file is gone: ";
@@ -74,7 +74,7 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
   UndoCounts counts;
   counts.Files = static_cast<int>(journal.Records.size());
   ErrorList errors;
-  frontEnd.SetStatusText(std::u16string(text::kStatus));
+  frontEnd.SetStatusText(std::u16string(text::kStatus.Text()));
   frontEnd.SetProgressMax(static_cast<int>(journal.Records.size()));
   int number = 0;
   for (auto it = journal.Records.rbegin(); it != journal.Records.rend(); ++it) {
@@ -110,11 +110,12 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
         ++counts.Failed;
         break;
     }
-    errors.push_back({name, detail});
+    errors.push_back({name, common::UserText::Plain(detail)});
     frontEnd.FileFailed(name, detail);
-    if (!ignoreErrors) frontEnd.ShowWarning(WarningBoxText(name, detail));
+    if (!ignoreErrors)
+      frontEnd.ShowWarning(WarningBoxText(name, errors.back().Detail).Source());
   }
-  if (!errors.empty()) frontEnd.ShowReport(BuildReport(errors));
+  if (!errors.empty()) frontEnd.ShowReport(BuildReport(errors, common::SourceLanguage()));
   return counts;
 }
 

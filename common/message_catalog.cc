@@ -390,6 +390,11 @@ MessageCatalog CatalogForLanguages(const std::vector<std::string>& languages,
   return MessageCatalog();
 }
 
+const MessageCatalog& SourceLanguage() {
+  static const MessageCatalog none;
+  return none;
+}
+
 MessageCatalog UserCatalog() {
   return CatalogForLanguages(platform::UserLanguages(), platform::ReadCatalog);
 }

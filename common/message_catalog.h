@@ -49,6 +49,9 @@ class MessageCatalog {
   std::unique_ptr<Data> FData;
 };
 
+// The empty catalog: every text as written, in the source language (the error log's).
+const MessageCatalog& SourceLanguage();
+
 // Which of %1..%9 a text holds, one bit each (bit 0 for %1).
 unsigned PlaceholdersOf(std::u16string_view text);
 

@@ -89,9 +89,6 @@ std::u16string UserText::In(const MessageCatalog& catalog) const {
   return text;
 }
 
-std::u16string UserText::Source() const {
-  static const MessageCatalog none;
-  return In(none);
-}
+std::u16string UserText::Source() const { return In(SourceLanguage()); }
 
 }  // namespace quillmark::common

@@ -61,7 +61,9 @@ common::TDateTime ConvertMailDate(const std::u16string& text, const platform::Ti
     return LocaleDateFromText(text, locale);
   } catch (...) {
   }
-  throw common::EConvertError(u"\"" + QuotedDateText(text) + u"\"は日付または時刻ではありません。");
+  throw common::EConvertError(
+      common::UserText(common::N_(u"\"%1\"は日付または時刻ではありません。"),
+                       {common::UserText::Outside(QuotedDateText(text))}));
 }
 
 }  // namespace quillmark::maildate

@@ -21,8 +21,10 @@ TQmReadFileExclusiveStream::TQmReadFileExclusiveStream(const platform::FileSyste
   if (!FFile) {
     std::u16string absolute;
     if (common::MakeAbsolutePath(AFileName, files, absolute) != 0) absolute = AFileName;
-    throw common::EFOpenError(u"ファイル " + absolute + u" は開けません。 " +
-                              common::SystemErrorText(error) + u" ");
+    throw common::EFOpenError(
+        common::UserText(common::N_(u"ファイル %1 は開けません。"),
+                         {common::UserText::Outside(absolute)}) +
+        common::UserText::Plain(u" " + common::SystemErrorText(error) + u" "));
   }
 }
 

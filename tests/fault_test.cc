@@ -205,7 +205,10 @@ TEST_F(FaultTest, FileThatChangesAtItsTurnFailsAloneAndNothingIsCreatedInItsPlac
     }
     ASSERT_EQ(frontEnd.Warnings.size(), 1u);
     EXPECT_EQ(frontEnd.Warnings[0],
-              c.loadFailure ? detail : batch::WarningBoxText(TextFromUtf8(target), detail));
+              c.loadFailure ? detail
+                            : batch::WarningBoxText(TextFromUtf8(target),
+                                                    common::UserText::Plain(detail))
+                                  .Source());
     ASSERT_EQ(frontEnd.Report.size(), 7u);
     EXPECT_EQ(frontEnd.Report[5], detail);
 
@@ -391,7 +394,9 @@ TEST_F(FaultTest, StandardExceptionWhileReadingAFileFailsThatFileAloneAndTheRunG
   EXPECT_EQ(TempTree::ModificationTime(after), kStamped);
   EXPECT_EQ(TempTree::ModificationTime(starved), kUntouched);
   ASSERT_EQ(frontEnd.Warnings.size(), 2u);
-  EXPECT_EQ(frontEnd.Warnings[0], batch::WarningBoxText(TextFromUtf8(starved), outOfMemory));
+  EXPECT_EQ(frontEnd.Warnings[0],
+            batch::WarningBoxText(TextFromUtf8(starved), common::UserText::Plain(outOfMemory))
+                .Source());
   EXPECT_NE(TempTree::ReadAll(log).find(common::TextToUtf8(outOfMemory)), std::string::npos);
 }
 

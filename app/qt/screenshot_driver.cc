@@ -28,8 +28,9 @@ namespace {
 class HoldingFrontEnd final : public batch::RunFrontEnd {
  public:
   explicit HoldingFrontEnd(batch::RunFrontEnd& window) : FWindow(window) {}
+  // The run's second status text starts the stamping, in whatever language it comes.
   void SetStatusText(const std::u16string& text) override {
-    FStamping = text == u"ファイルの日付を変更します。";
+    FStamping = ++FStatusTexts == 2;
     FWindow.SetStatusText(text);
   }
   void SetProgressMax(int count) override {
@@ -51,6 +52,7 @@ class HoldingFrontEnd final : public batch::RunFrontEnd {
  private:
   batch::RunFrontEnd& FWindow;
   bool FStamping = false;
+  int FStatusTexts = 0;
   int FMax = 0;
 };
 
