@@ -85,7 +85,7 @@ void ConsoleFrontEnd::FileStamped(const std::u16string& fileName, common::TDateT
 }
 
 void ConsoleFrontEnd::FileFailed(const std::u16string& fileName, const std::u16string& detail) {
-  FFailures.push_back({fileName, detail});
+  FFailures.push_back({fileName, common::UserText::Plain(detail)});  // already in its language
   if (!FSettings.DryRun) return;
   FProgress.Clear();
   // The detail's parts are joined by line breaks; here they share one line.
@@ -121,8 +121,8 @@ void ConsoleFrontEnd::PathSkipped(const std::u16string& path, const batch::Skipp
        << std::flush;
 }
 
-void ConsoleFrontEnd::ShowFailuresSoFar() {
-  if (!FFailures.empty()) ShowReport(batch::BuildReport(FFailures));
+void ConsoleFrontEnd::ShowFailuresSoFar(const common::MessageCatalog& texts) {
+  if (!FFailures.empty()) ShowReport(batch::BuildReport(FFailures, texts));
 }
 
 void ConsoleFrontEnd::Finish() {

@@ -52,7 +52,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
 
   // The failures met so far as the run's report shows them; for a run that was interrupted,
   // which makes none itself.
-  void ShowFailuresSoFar();
+  void ShowFailuresSoFar(const common::MessageCatalog& texts);
 
   int StampedCount() const { return FStampedCount; }
   int FailedCount() const { return static_cast<int>(FFailures.size()); }

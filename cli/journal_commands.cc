@@ -135,7 +135,8 @@ int UndoFromJournal(const Options& options, ConsoleFrontEnd& frontEnd, std::ostr
     if (own->RecordCount() > 0) ownPath = own->Path();
   }
   frontEnd.Finish();
-  if (counts.Cancelled) frontEnd.ShowFailuresSoFar();
+  // The undo shows its texts as written for now (UndoJournal takes no catalog yet).
+  if (counts.Cancelled) frontEnd.ShowFailuresSoFar(common::SourceLanguage());
   if (!options.Quiet) {
     const UndoSummaryCounts summary{counts.Files,     counts.Restored, counts.AlreadyBack,
                                     counts.LeftAlone, counts.Gone,     counts.Failed,

@@ -13,6 +13,7 @@
 #include "cli/program.h"
 #include "cli/run_console.h"
 #include "platform/clock.h"
+#include "common/message_catalog.h"
 #include "platform/services.h"
 #include "platform/state_folder.h"
 #include "platform/terminal.h"
@@ -107,5 +108,6 @@ int wmain(int argc, wchar_t** argv) {
   const batch::JournalSettings journal{platform::StateFolder(), cli::kProgramName,
                                        &platform::SystemClock()};
   return cli::RunProgram(arguments, out, err, platform::SystemTerminal(), cli::CancelFlag(),
-                         platform::SystemServices(), journal);
+                         platform::SystemServices(), journal,
+                         common::UserCatalog());
 }

@@ -10,9 +10,11 @@ namespace quillmark::cli {
 
 int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
-               const platform::Services& services, const batch::JournalSettings& journal) {
+               const platform::Services& services, const batch::JournalSettings& journal,
+               const common::MessageCatalog& texts) {
   try {
-    const int status = RunConsole(arguments, out, err, terminal, cancelFlag, services, journal);
+    const int status = RunConsole(arguments, out, err, terminal, cancelFlag, services, journal,
+                                  texts);
     // Standard output that could not be written (a full disk, a closed descriptor) ends the
     // program with a word on standard error rather than silently. The system's reason is gone
     // by now: the write that failed may lie far back in the run.
@@ -25,7 +27,7 @@ int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std
   } catch (const std::exception& e) {
     const bool toTerminal = terminal.IsTerminal(platform::ConsoleStream::Error);
     err << kProgramName << ": "
-        << ConsoleText(common::ExceptionText(e), toTerminal, LineBreaks::Keep) << '\n';
+        << ConsoleText(common::ExceptionUserText(e).In(texts), toTerminal, LineBreaks::Keep) << '\n';
     return kExitUnexpected;
   }
 }

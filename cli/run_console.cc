@@ -15,7 +15,7 @@
 namespace quillmark::cli {
 namespace {
 
-constexpr std::u16string_view kCancelled = u"キャンセルされました。";
+constexpr common::CatalogId kCancelled = common::N_(u"キャンセルされました。");
 constexpr std::u16string_view kNoFileChanged =
     u"no file was changed; give --no-journal to stamp without an undo journal";
 
@@ -23,7 +23,8 @@ constexpr std::u16string_view kNoFileChanged =
 
 int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
-               const platform::Services& services, const batch::JournalSettings& journal) {
+               const platform::Services& services, const batch::JournalSettings& journal,
+               const common::MessageCatalog& texts) {
   const bool errIsTerminal = terminal.IsTerminal(platform::ConsoleStream::Error);
   // A complaint or a failure text may quote an argument or a path.
   const auto complain = [&](std::u16string_view message) {
@@ -58,11 +59,11 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
     try {
       if (options.ListRuns) return ListRuns(out, err, console, journal.Folder, services);
       const int status = UndoFromJournal(options, frontEnd, err, console, journal, services);
-      if (status == kExitCancelled) complain(kCancelled);
+      if (status == kExitCancelled) complain(texts.Translate(kCancelled.Text()));
       return status;
     } catch (const std::exception& e) {
       frontEnd.Finish();
-      complain(common::ExceptionText(e));
+      complain(common::ExceptionUserText(e).In(texts));
       return kExitUnexpected;
     }
   }
@@ -77,6 +78,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   settings.Ahead = batch::kProgramReadAhead;
   settings.Ahead.Stamps = options.IgnoreErrors;
   if (!options.NoJournal) settings.Journal = journal;
+  settings.Texts = &texts;
 
   // The summary: how many files, what became of them, and how to take the run back.
   const auto summarize = [&](bool stopped) {
@@ -107,7 +109,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
     frontEnd.Finish();
     summarize(frontEnd.ListedCount() < 0 ||
               frontEnd.StampedCount() + frontEnd.FailedCount() < frontEnd.ListedCount());
-    complain(common::ExceptionText(e));
+    complain(common::ExceptionUserText(e).In(texts));
     if (dynamic_cast<const batch::EJournalError*>(&e) && frontEnd.StampedCount() == 0)
       complain(kNoFileChanged);
     return kExitUnexpected;
@@ -116,9 +118,9 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   if (frontEnd.Cancelled()) {
     // The run makes no report when it is interrupted; the failures met so far are shown here
     // (and, as before, no error log is written).
-    frontEnd.ShowFailuresSoFar();
+    frontEnd.ShowFailuresSoFar(texts);
     summarize(false);
-    complain(kCancelled);
+    complain(texts.Translate(kCancelled.Text()));
     return kExitCancelled;
   }
   summarize(false);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/journal.h"
+#include "common/message_catalog.h"
 #include "platform/services.h"
 #include "platform/terminal.h"
 
@@ -28,6 +29,7 @@ inline constexpr char kProgramName[] = "quillmark-cli";
 // a run keeps one unless --no-journal or --dry-run is given.
 int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
-               const platform::Services& services, const batch::JournalSettings& journal);
+               const platform::Services& services, const batch::JournalSettings& journal,
+               const common::MessageCatalog& texts);
 
 }  // namespace quillmark::cli

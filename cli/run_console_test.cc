@@ -29,7 +29,8 @@ class RunConsoleTest : public ::testing::Test {
   int run(const std::vector<std::string>& arguments) {
     out.str("");
     err.str("");
-    return RunConsole(arguments, out, err, terminal, cancel, services, journal);
+    return RunConsole(arguments, out, err, terminal, cancel, services, journal,
+                      common::SourceLanguage());
   }
 
   TempTree tree;
@@ -162,7 +163,7 @@ TEST_F(RunConsoleTest, InterruptAfterTheLastFileLeavesAFinishedRun) {
   RaisingOnWrite raising(cancel);
   std::ostream lateErr(&raising);
   EXPECT_EQ(RunConsole({"-i", "-q", "--error-log", log, tree.Root()}, out, lateErr, terminal,
-                       cancel, services, journal),
+                       cancel, services, journal, common::SourceLanguage()),
             kExitSomeFailed);
   EXPECT_TRUE(cancel);
   EXPECT_EQ(raising.str().find("キャンセル"), std::string::npos) << raising.str();
@@ -288,7 +289,8 @@ TEST_F(RunConsoleTest, VerboseShowsTheStampAsTheSystemShowsItAcrossDaylightSavin
   for (const char* option : {"-v", "-n"}) {
     SCOPED_TRACE(option);
     out.str("");
-    EXPECT_EQ(RunConsole({option, july, january}, out, err, terminal, cancel, system, journal),
+    EXPECT_EQ(RunConsole({option, july, january}, out, err, terminal, cancel, system, journal,
+                         common::SourceLanguage()),
               kExitStamped);
     EXPECT_EQ(out.str(), shown);
   }
