@@ -9,7 +9,9 @@
                          (or fuzzy), or holds one the template does not
   catalogs.py literals   fails when a marked text is not one plain string literal, which
                          xgettext could not read whole
-  catalogs.py check      all three checks
+  catalogs.py unmarked   fails when the code holds a Japanese text that is not marked, which
+                         would be shown untranslated
+  catalogs.py check      all four checks
 
 Run from the project's top folder; the tools are found on PATH unless given.
 """
@@ -133,10 +135,49 @@ def check_literals(_args):
     return ok
 
 
+# A string literal of the code, and a text in it that is Japanese (kana, kanji, the full-width
+# forms and the Japanese punctuation).
+ANY_LITERAL = re.compile(r'(?:u8|u|U|L)?"(?:[^"\\\n]|\\.)*"')
+JAPANESE = re.compile("[\u3000-\u30ff\u4e00-\u9fff\uff00-\uffef]")
+
+
+def marked_spans(text):
+    """Where the literals that N_ and NN_ take stand in text."""
+    spans = []
+    for mark in MARK.finditer(text):
+        at = mark.end()
+        for _ in range(2 if mark.group(1) == "NN_" else 1):
+            literal = LITERAL.match(text, at)
+            if not literal:
+                break
+            spans.append((literal.start(), literal.end()))
+            separator = re.compile(r"\s*,").match(text, literal.end())
+            at = separator.end() if separator else literal.end()
+    return spans
+
+
+def check_unmarked(_args):
+    ok = True
+    for path in code_files():
+        text = path.read_text(encoding="utf-8")
+        # Comments may speak Japanese; a literal inside one is no text of the program.
+        code = re.sub(r"//[^\n]*", lambda m: " " * len(m.group(0)), text)
+        spans = marked_spans(code)
+        for literal in ANY_LITERAL.finditer(code):
+            if not JAPANESE.search(literal.group(0)):
+                continue
+            if any(start <= literal.start() and literal.end() <= end for start, end in spans):
+                continue
+            ok = False
+            line = text.count("\n", 0, literal.start()) + 1
+            print(f"{path}:{line}: a Japanese text that is not marked with N_: {literal.group(0)}")
+    return ok
+
+
 def update(args):
     extract(args.xgettext, TEMPLATE)
     for catalog in sorted(PO.glob("*.po")):
-        subprocess.run([args.msgmerge, "--quiet", "--update", "--backup=none",
+        subprocess.run([args.msgmerge, "--quiet", "--update", "--backup=none", "--no-fuzzy-matching",
                         "--add-location=file", "--sort-by-file", str(catalog), str(TEMPLATE)],
                        check=True)
     print(f"wrote {TEMPLATE}; merged into " +
@@ -147,7 +188,8 @@ def update(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("action", choices=["update", "template", "complete", "literals", "check"])
+    parser.add_argument("action",
+                        choices=["update", "template", "complete", "literals", "unmarked", "check"])
     parser.add_argument("--xgettext", default="xgettext")
     parser.add_argument("--msgcmp", default="msgcmp")
     parser.add_argument("--msgfmt", default="msgfmt")
@@ -158,7 +200,8 @@ def main():
         "template": [check_template],
         "complete": [check_complete],
         "literals": [check_literals],
-        "check": [check_literals, check_template, check_complete],
+        "unmarked": [check_unmarked],
+        "check": [check_literals, check_unmarked, check_template, check_complete],
     }[args.action]
     results = [action(args) for action in actions]
     return 0 if all(results) else 1

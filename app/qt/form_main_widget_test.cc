@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -35,9 +36,11 @@ struct Window {
   HeldRun Run;
   std::unique_ptr<FormMainWidget> Form;
 
-  explicit Window(ProgramArguments arguments = {}) {
+  explicit Window(ProgramArguments arguments = {},
+                  const quillmark::common::MessageCatalog& texts =
+                      quillmark::app::testing::SourceTexts()) {
     FormMainEnvironment environment{std::move(arguments), quillmark::platform::SystemServices(),
-                                    Run.Body(), quillmark::app::testing::SourceTexts()};
+                                    Run.Body(), texts};
     Form = std::make_unique<FormMainWidget>(std::move(environment), Boxes);
     Form->show();
   }
@@ -181,6 +184,41 @@ class FormMainWidgetTest : public QObject {
     QVERIFY(form.MemoErrors->height() >= 31);
     QVERIFY(form.ProgressBar1->width() > 0);
     QVERIFY(form.CheckBoxIgnoreError->width() >= form.CheckBoxIgnoreError->sizeHint().width());
+  }
+
+  // In English every caption, tip and accessible name is English, and the longer texts still fit
+  // their controls inside the window, at its design size and at its smallest.
+  void englishTextsFitTheirControls() {
+    Window window({}, testing::EnglishTexts());
+    FormMainWidget& form = *window.Form;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.StaticText1->text(), QString("Drop eml files or folders here."));
+    QCOMPARE(form.CheckBoxIgnoreError->text(), QString("Ignore errors and carry on"));
+    QCOMPARE(form.BtnCancel->text(), QString("Cancel"));
+    QCOMPARE(form.StaticTextStatus->text(), QString("Working…"));
+    QCOMPARE(form.CheckBoxIgnoreError->toolTip(),
+             QString("When unchecked, a dialog is shown when an error occurs. When checked, "
+                     "errors are ignored and processing continues."));
+    QCOMPARE(form.ProgressBar1->accessibleName(), QString("Progress"));
+    // No Japanese is left on any control.
+    const QRegularExpression japanese("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]");
+    for (const QWidget* control : form.findChildren<QWidget*>()) {
+      for (const QString& text :
+           {control->accessibleName(), control->toolTip(),
+            control->property("text").toString()})
+        QVERIFY2(!japanese.match(text).hasMatch(), qPrintable(control->objectName() + ": " + text));
+    }
+    for (const QSize size : {form.size(), QSize(1, 1)}) {
+      form.resize(size);
+      QCoreApplication::processEvents();
+      for (const QLabel* label : {form.StaticText1, form.StaticText2, form.StaticText3}) {
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                 qPrintable(label->objectName()));
+        QVERIFY2(label->geometry().right() < form.width(), qPrintable(label->objectName()));
+      }
+      QVERIFY(form.CheckBoxIgnoreError->width() >= form.CheckBoxIgnoreError->sizeHint().width());
+      QVERIFY(form.CheckBoxIgnoreError->geometry().right() < form.width());
+    }
   }
 
   void tabOrderAndAccessibleNames() {

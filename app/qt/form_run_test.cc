@@ -75,9 +75,10 @@ struct Window {
   std::unique_ptr<FormMainWidget> Form;
 
   explicit Window(const QStringList& arguments = {},
-                  const quillmark::platform::FileSystem* files = nullptr, RunBody run = nullptr) {
+                  const quillmark::platform::FileSystem* files = nullptr, RunBody run = nullptr,
+                  const quillmark::common::MessageCatalog& texts = testing::SourceTexts()) {
     using quillmark::platform::Services;
-    FormMainEnvironment program = testing::ProgramEnvironment(arguments);
+    FormMainEnvironment program = testing::ProgramEnvironment(arguments, texts);
     FormMainEnvironment environment{std::move(program.Arguments),
                                     files ? Services{*files, quillmark::platform::SystemTimeZone(),
                                                      quillmark::platform::UserDateLocale()}
@@ -287,6 +288,47 @@ class FormRunTest : public QObject {
     QCOMPARE(window.Boxes.Count(RecordingBoxes::Kind::Warning), 1);
     QVERIFY(!window.Form->MemoErrors->isVisible());
     QVERIFY(window.Form->MemoErrors->toPlainText().isEmpty());
+  }
+
+  // In English the window's run shows its warnings and report in English; the error log is the
+  // same Japanese text, byte for byte apart from its time, as in Japanese.
+  void englishRunShowsEnglishAndLogsJapanese() {
+    QTemporaryDir scratch;
+    QDir folder(scratch.path());
+    const QString bad = WriteUndatedMessage(folder, "mail/bad.eml");
+    QByteArray logs[2];
+    for (const bool english : {false, true}) {
+      const QString log = folder.filePath(english ? "en.log" : "ja.log");
+      Window window({bad, "/errorlog:" + log}, nullptr, nullptr,
+                    english ? testing::EnglishTexts() : testing::SourceTexts());
+      QVERIFY(testing::WaitUntil([&] { return window.Form->Form().FirstIdleDone(); }));
+      QVERIFY(testing::WaitForRunEnd(*window.Form));
+      const QStringList warnings = window.Boxes.Texts(RecordingBoxes::Kind::Warning);
+      QCOMPARE(warnings.size(), 1);
+      const QStringList report = window.Form->MemoErrors->toPlainText().split('\n');
+      QCOMPARE(report.size(), 7);
+      if (english) {
+        QCOMPARE(warnings[0], "An error occurred.\r\n\r\n[File name]\r\n" + bad +
+                                  "\r\n\r\n[Error details]\r\n'' is not a date or time.\r\n");
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                     .match(report[0])
+                     .hasMatch(),
+                 qPrintable(report[0]));
+        QCOMPARE(report.mid(1), (QStringList{"Some files could not be processed.", "[File name]",
+                                             bad, "[Error details]", "'' is not a date or time.",
+                                             ""}));
+      } else {
+        QCOMPARE(warnings[0], sevenLineBox(bad, kUndatedDetail));
+        QCOMPARE(report[1], QString("エラーが発生したファイルがあります。"));
+      }
+      QFile written(log);
+      QVERIFY(written.open(QIODevice::ReadOnly));
+      // The time of the run, the log's first line, aside.
+      logs[english] = written.readAll();
+      logs[english] = logs[english].mid(logs[english].indexOf("\r\n"));
+    }
+    QVERIFY(logs[0].contains(bad.toUtf8()));
+    QCOMPARE(logs[1], logs[0]);
   }
 
   void commandLineRunQuitsAtItsEndAndWritesTheLog() {

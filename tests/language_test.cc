@@ -1,0 +1,127 @@
+// The console program in the user's language: the same run under an English, a Japanese, a
+// German and the C locale. English only under the first; the texts as written (Japanese) under
+// the others, byte for byte the same; the error log the same Japanese bytes under all four.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/pty_process.h"
+#include "tests/support/temp_tree.h"
+
+namespace quillmark {
+namespace {
+
+using testing::ChildProcess;
+using testing::TempTree;
+
+// Kana, kanji, the full-width forms and the Japanese punctuation, as UTF-8.
+bool holdsJapanese(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if ((lead == 0xE3 && next <= 0x83) || (lead >= 0xE4 && lead <= 0xE9) ||
+        (lead == 0xEF && next >= 0xBC))
+      return true;
+  }
+  return false;
+}
+
+// The report's first line, the time of the run, as a mark.
+std::string withoutTimes(const std::string& text) {
+  static const std::regex times(
+      "\\d{4}年\\d\\d月\\d\\d日\\d\\d時\\d\\d分\\d\\d秒|\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
+  return std::regex_replace(text, times, "TIME");
+}
+
+struct Outcome {
+  int Status = -1;
+  std::string Err;
+  std::string Log;
+};
+
+// Without -i: a warning per failure, then the report, on standard error; the log beside.
+Outcome runIn(const TempTree& tree, const std::string& lang) {
+  const std::string log = tree.Path("logs/" + lang + ".log");
+  ChildProcess child({QUILLMARK_CLI_PROGRAM, "--error-log", log, tree.Path("m"),
+                      tree.Path("no-such-folder-or-file")},
+                     {"LANG=" + lang, "TZ=UTC"});
+  Outcome outcome;
+  outcome.Status = child.Wait();
+  outcome.Err = withoutTimes(child.Err);
+  outcome.Log = withoutTimes(TempTree::ReadAll(log));
+  return outcome;
+}
+
+TEST(LanguageTest, EnglishOnlyUnderAnEnglishLocaleAndTheLogAlwaysAsWritten) {
+  TempTree tree;
+  tree.Write("logs/.keep", "");
+  tree.Write("m/good.eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\nbody\r\n");
+  tree.Write("m/undated.eml", "Subject: none\r\n\r\n");
+  tree.Write("m/garbled.eml", "Date: next week\r\n\r\n");
+
+  const Outcome english = runIn(tree, "en_US.UTF-8");
+  const Outcome japanese = runIn(tree, "ja_JP.UTF-8");
+  const Outcome german = runIn(tree, "de_DE.UTF-8");
+  const Outcome c = runIn(tree, "C.UTF-8");
+
+  for (const Outcome* outcome : {&english, &japanese, &german, &c}) {
+    EXPECT_EQ(outcome->Status, 1) << outcome->Err;
+    EXPECT_EQ(outcome->Log, japanese.Log);
+  }
+  EXPECT_NE(japanese.Log.find("[エラーの詳細]\r\n\"next week\"は日付または時刻ではありません。\r\n"),
+            std::string::npos)
+      << japanese.Log;
+
+  EXPECT_FALSE(holdsJapanese(english.Err)) << english.Err;
+  const std::string undated = tree.Path("m/undated.eml");
+  const std::string garbled = tree.Path("m/garbled.eml");
+  for (const std::string& expected : {
+           "An error occurred.\r\n\r\n[File name]\r\n" + undated +
+               "\r\n\r\n[Error details]\r\n'' is not a date or time.\r\n\n",
+           "[File name]\n" + garbled + "\n[Error details]\n\"next week\" is not a date or time.\n",
+           std::string("TIME\nSome files could not be processed.\n"),
+       })
+    EXPECT_NE(english.Err.find(expected), std::string::npos) << expected << "\nin\n" << english.Err;
+
+  EXPECT_EQ(german.Err, japanese.Err);
+  EXPECT_EQ(c.Err, japanese.Err);
+  for (const std::string& expected : {
+           "エラーが発生しました。\r\n\r\n[ファイル名]\r\n" + undated +
+               "\r\n\r\n[エラーの詳細]\r\n''は日付または時刻ではありません。\r\n\n",
+           "[ファイル名]\n" + garbled +
+               "\n[エラーの詳細]\n\"next week\"は日付または時刻ではありません。\n",
+           std::string("TIME\nエラーが発生したファイルがあります。\n"),
+       })
+    EXPECT_NE(japanese.Err.find(expected), std::string::npos)
+        << expected << "\nin\n" << japanese.Err;
+}
+
+// The progress line and the word on a cancel come in the language too; LANGUAGE may ask for
+// English when the locale is not C, and cannot when it is.
+TEST(LanguageTest, ProgressLineFollowsTheLanguage) {
+  TempTree tree;
+  tree.Write("m/good.eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\nbody\r\n");
+  struct Case {
+    std::vector<std::string> Environment;
+    const char* Shown;
+  };
+  const Case cases[] = {
+      {{"LANG=en_US.UTF-8"}, "Changing the files' dates."},
+      {{"LANG=de_DE.UTF-8", "LANGUAGE=en"}, "Changing the files' dates."},
+      {{"LANG=C.UTF-8", "LANGUAGE=en"}, "ファイルの日付を変更します。"},
+      {{"LC_ALL=ja_JP.UTF-8", "LANG=en_US.UTF-8"}, "ファイルの日付を変更します。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Environment));
+    std::vector<std::string> environment = c.Environment;
+    environment.push_back("TERM=xterm");
+    testing::PtyProcess child({QUILLMARK_CLI_PROGRAM, tree.Path("m")}, environment, 200);
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_NE(child.Screen.find(c.Shown), std::string::npos) << child.Screen;
+  }
+}
+
+}  // namespace
+}  // namespace quillmark
