@@ -41,7 +41,8 @@ struct Outcome {
   std::string Log;
 };
 
-// Without -i: a warning per failure, then the report, on standard error; the log beside.
+// Without -i: a warning per failure, then the report, on standard error (where the console
+// shows a CR LF as a line feed); the log beside.
 Outcome runIn(const TempTree& tree, const std::string& lang) {
   const std::string log = tree.Path("logs/" + lang + ".log");
   ChildProcess child({QUILLMARK_CLI_PROGRAM, "--error-log", log, tree.Path("m"),
@@ -78,8 +79,8 @@ TEST(LanguageTest, EnglishOnlyUnderAnEnglishLocaleAndTheLogAlwaysAsWritten) {
   const std::string undated = tree.Path("m/undated.eml");
   const std::string garbled = tree.Path("m/garbled.eml");
   for (const std::string& expected : {
-           "An error occurred.\r\n\r\n[File name]\r\n" + undated +
-               "\r\n\r\n[Error details]\r\n'' is not a date or time.\r\n\n",
+           "An error occurred.\n\n[File name]\n" + undated +
+               "\n\n[Error details]\n'' is not a date or time.\n\n",
            "[File name]\n" + garbled + "\n[Error details]\n\"next week\" is not a date or time.\n",
            std::string("TIME\nSome files could not be processed.\n"),
        })
@@ -88,8 +89,8 @@ TEST(LanguageTest, EnglishOnlyUnderAnEnglishLocaleAndTheLogAlwaysAsWritten) {
   EXPECT_EQ(german.Err, japanese.Err);
   EXPECT_EQ(c.Err, japanese.Err);
   for (const std::string& expected : {
-           "エラーが発生しました。\r\n\r\n[ファイル名]\r\n" + undated +
-               "\r\n\r\n[エラーの詳細]\r\n''は日付または時刻ではありません。\r\n\n",
+           "エラーが発生しました。\n\n[ファイル名]\n" + undated +
+               "\n\n[エラーの詳細]\n''は日付または時刻ではありません。\n\n",
            "[ファイル名]\n" + garbled +
                "\n[エラーの詳細]\n\"next week\"は日付または時刻ではありません。\n",
            std::string("TIME\nエラーが発生したファイルがあります。\n"),
