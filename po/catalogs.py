@@ -177,8 +177,10 @@ def check_unmarked(_args):
 def update(args):
     extract(args.xgettext, TEMPLATE)
     for catalog in sorted(PO.glob("*.po")):
-        subprocess.run([args.msgmerge, "--quiet", "--update", "--backup=none", "--no-fuzzy-matching",
-                        "--add-location=file", "--sort-by-file", str(catalog), str(TEMPLATE)],
+        # No fuzzy guesses: between Japanese source texts they are wrong more often than not.
+        subprocess.run([args.msgmerge, "--quiet", "--update", "--backup=none",
+                        "--no-fuzzy-matching", "--add-location=file", "--sort-by-file",
+                        str(catalog), str(TEMPLATE)],
                        check=True)
     print(f"wrote {TEMPLATE}; merged into " +
           ", ".join(str(c) for c in sorted(PO.glob("*.po"))))
