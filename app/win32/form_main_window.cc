@@ -119,7 +119,7 @@ void Win32MessageBoxes::ShowException(const std::u16string& message) {
 
 FormMainWindow::FormMainWindow(HINSTANCE instance, FormMainEnvironment environment,
                                MessageBoxes& boxes)
-    : FInstance(instance), FBoxes(boxes) {
+    : FInstance(instance), FBoxes(boxes), FTexts(environment.Texts) {
   static const bool registered = (registerClasses(instance), true);
   (void)registered;
   // A window of its own (no owner): it gets its own task-bar button.
@@ -157,10 +157,10 @@ void FormMainWindow::makeFont() {
 
 void FormMainWindow::createControls() {
   makeFont();
-  const auto child = [&](HWND parent, const wchar_t* kind, const char16_t* text, DWORD style,
-                         int id = 0) {
+  const auto child = [&](HWND parent, const wchar_t* kind, const std::u16string& text,
+                         DWORD style, int id = 0) {
     HWND control =
-        CreateWindowExW(0, kind, text ? wide(text) : L"", WS_CHILD | style, 0, 0, 0, 0, parent,
+        CreateWindowExW(0, kind, wide(text), WS_CHILD | style, 0, 0, 0, 0, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), FInstance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     return control;
@@ -168,14 +168,14 @@ void FormMainWindow::createControls() {
   // Creation order is the tab order: PanelStatus (status text, bar, button), Panel1 (texts,
   // check box), MemoErrors. The panels and the bar carry their names (which assistive technology
   // reads) as window text, which they do not paint.
-  PanelStatus = child(FWindow, kPanelClass, texts::kAccessibleStatusPanel, WS_CLIPCHILDREN);
+  PanelStatus = child(FWindow, kPanelClass, caption(texts::kAccessibleStatusPanel), WS_CLIPCHILDREN);
   SetWindowLongPtrW(PanelStatus, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
   SetWindowLongPtrW(PanelStatus, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&panelProc));
-  StaticTextStatus = child(PanelStatus, L"STATIC", texts::kStatusInitial, WS_VISIBLE | SS_LEFT);
-  ProgressBar1 = child(PanelStatus, PROGRESS_CLASSW, texts::kAccessibleProgress, WS_VISIBLE);
+  StaticTextStatus = child(PanelStatus, L"STATIC", caption(texts::kStatusInitial), WS_VISIBLE | SS_LEFT);
+  ProgressBar1 = child(PanelStatus, PROGRESS_CLASSW, caption(texts::kAccessibleProgress), WS_VISIBLE);
   SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
   SendMessageW(ProgressBar1, PBM_SETPOS, 0, 0);
-  BtnCancel = child(PanelStatus, L"BUTTON", texts::kCancel, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+  BtnCancel = child(PanelStatus, L"BUTTON", caption(texts::kCancel), WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                     kBtnCancelId);
   // The platform's cancel picture (its stop sign) beside the caption.
   if (HICON picture = static_cast<HICON>(
@@ -184,14 +184,14 @@ void FormMainWindow::createControls() {
   }
 
   Panel1 =
-      child(FWindow, kPanelClass, texts::kAccessibleInstructions, WS_VISIBLE | WS_CLIPCHILDREN);
+      child(FWindow, kPanelClass, caption(texts::kAccessibleInstructions), WS_VISIBLE | WS_CLIPCHILDREN);
   SetWindowLongPtrW(Panel1, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
   SetWindowLongPtrW(Panel1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&panelProc));
-  StaticText1 = child(Panel1, L"STATIC", texts::kInstructionDrop, WS_VISIBLE | SS_LEFT);
-  StaticText2 = child(Panel1, L"STATIC", texts::kInstructionWhat, WS_VISIBLE | SS_LEFT);
-  StaticText3 = child(Panel1, L"STATIC", texts::kInstructionArguments, WS_VISIBLE | SS_LEFT);
+  StaticText1 = child(Panel1, L"STATIC", caption(texts::kInstructionDrop), WS_VISIBLE | SS_LEFT);
+  StaticText2 = child(Panel1, L"STATIC", caption(texts::kInstructionWhat), WS_VISIBLE | SS_LEFT);
+  StaticText3 = child(Panel1, L"STATIC", caption(texts::kInstructionArguments), WS_VISIBLE | SS_LEFT);
   CheckBoxIgnoreError =
-      child(Panel1, L"BUTTON", texts::kIgnoreErrors, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
+      child(Panel1, L"BUTTON", caption(texts::kIgnoreErrors), WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
 
   FToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FWindow,
@@ -201,12 +201,13 @@ void FormMainWindow::createControls() {
   tip.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tip.hwnd = FWindow;
   tip.uId = reinterpret_cast<UINT_PTR>(CheckBoxIgnoreError);
-  tip.lpszText = const_cast<wchar_t*>(wide(texts::kIgnoreErrorsTip));
+  FTipText = caption(texts::kIgnoreErrorsTip);
+  tip.lpszText = const_cast<wchar_t*>(wide(FTipText));
   SendMessageW(FToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tip));
   SendMessageW(FToolTip, TTM_SETMAXTIPWIDTH, 0, scaled(400));
 
   MemoErrors =
-      child(FWindow, L"EDIT", nullptr,
+      child(FWindow, L"EDIT", std::u16string(),
             WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL);
   SetWindowLongPtrW(MemoErrors, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
 
@@ -230,16 +231,15 @@ SIZE FormMainWindow::minimumClientSize() const {
   HDC dc = GetDC(FWindow);
   HGDIOBJ old = SelectObject(dc, FFont);
   int right = 0;
-  const std::pair<const char16_t*, Place> placed[] = {
-      {texts::kInstructionDrop, kStaticText1},
-      {texts::kInstructionWhat, kStaticText2},
-      {texts::kInstructionArguments, kStaticText3},
-      {texts::kIgnoreErrors, kCheckBoxIgnoreError},
+  const std::pair<std::u16string, Place> placed[] = {
+      {caption(texts::kInstructionDrop), kStaticText1},
+      {caption(texts::kInstructionWhat), kStaticText2},
+      {caption(texts::kInstructionArguments), kStaticText3},
+      {caption(texts::kIgnoreErrors), kCheckBoxIgnoreError},
   };
   for (const auto& [text, place] : placed) {
     SIZE extent{};
-    GetTextExtentPoint32W(dc, wide(text),
-                          static_cast<int>(std::char_traits<char16_t>::length(text)), &extent);
+    GetTextExtentPoint32W(dc, wide(text), static_cast<int>(text.size()), &extent);
     // The check box's box and gap come before its caption.
     const int box = place.Top == kCheckBoxIgnoreError.Top ? scaled(20) : 0;
     const int textWidth = static_cast<int>(extent.cx) + box;
@@ -308,7 +308,7 @@ LRESULT CALLBACK FormMainWindow::windowProc(HWND window, UINT message, WPARAM wP
   try {
     return self->handle(message, wParam, lParam);
   } catch (...) {
-    ShowCurrentException(self->FBoxes);
+    ShowCurrentException(self->FBoxes, self->FTexts);
     return 0;
   }
 }

@@ -64,6 +64,8 @@ class FormMainWindow final : private FormView, private MessageQueue {
   static LRESULT CALLBACK panelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   void createControls();
+  // A caption in the window's language.
+  std::u16string caption(common::CatalogId id) const { return FTexts.Translate(id.Text()); }
   void makeFont();
   void layOut();
   int scaled(int designPixels) const;
@@ -90,6 +92,9 @@ class FormMainWindow final : private FormView, private MessageQueue {
 
   HINSTANCE FInstance;
   MessageBoxes& FBoxes;
+  // The language of the captions and boxes (it outlives the window), and the tip's text in it.
+  const common::MessageCatalog& FTexts;
+  std::u16string FTipText;
   HWND FWindow = nullptr;
   HWND FToolTip = nullptr;
   HFONT FFont = nullptr;

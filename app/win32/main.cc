@@ -9,6 +9,7 @@
 #include "batch/run_batch.h"
 #include "platform/clock.h"
 #include "platform/state_folder.h"
+#include "common/message_catalog.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   using namespace quillmark;
@@ -16,6 +17,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   // tool tip need their classes registered.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
+  // The window speaks the user's UI language.
+  const common::MessageCatalog texts = common::UserCatalog();
   app::Win32MessageBoxes boxes;
   try {
     // The process command line, split by the platform's rule; argument 0 is never looked at.
@@ -25,7 +28,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     app::FormMainWindow FormMain(
         instance,
         {app::SplitCommandLine(commandLine), platform::SystemServices(),
-         batch::JournaledRunBatch({platform::StateFolder(), "quillmark", &platform::SystemClock()})},
+         batch::JournaledRunBatch({platform::StateFolder(), "quillmark", &platform::SystemClock()}),
+         texts},
         boxes);
     boxes.SetOwner(FormMain.Handle());
     FormMain.Show(showCommand);
@@ -33,7 +37,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     boxes.SetOwner(nullptr);
   } catch (...) {
     boxes.SetOwner(nullptr);  // the window is gone
-    app::ShowCurrentException(boxes);
+    app::ShowCurrentException(boxes, texts);
   }
   return 0;
 }
