@@ -377,7 +377,8 @@ TEST_F(RunConsoleTest, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyChange) {
   testing::FullFileSystem readOnly(files);
   readOnly.CreateError = EROFS;
   const platform::Services withReadOnlyHome{readOnly, zone, *locale};
-  EXPECT_EQ(RunConsole({a}, out, err, terminal, cancel, withReadOnlyHome, journal),
+  EXPECT_EQ(RunConsole({a}, out, err, terminal, cancel, withReadOnlyHome, journal,
+                       common::SourceLanguage()),
             kExitUnexpected);
   EXPECT_EQ(err.str(), "quillmark-cli: Cannot make the folder for undo journals \"" +
                            journal.Folder +
@@ -386,7 +387,8 @@ TEST_F(RunConsoleTest, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyChange) {
                            "without an undo journal\n");
   EXPECT_EQ(TempTree::ModificationTime(a), 1000);
   err.str("");
-  EXPECT_EQ(RunConsole({"--no-journal", a}, out, err, terminal, cancel, withReadOnlyHome, journal),
+  EXPECT_EQ(RunConsole({"--no-journal", a}, out, err, terminal, cancel, withReadOnlyHome, journal,
+                       common::SourceLanguage()),
             kExitStamped);
   EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
 }
