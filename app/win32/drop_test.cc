@@ -70,7 +70,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   InitCommonControlsEx(&controls);
   gNames = app::SplitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW()));
   app::Win32MessageBoxes boxes;
-  app::FormMainWindow window(instance, {{}, platform::SystemServices(), recordingRun}, boxes);
+  app::FormMainWindow window(
+      instance, {{}, platform::SystemServices(), recordingRun, common::SourceLanguage()}, boxes);
   boxes.SetOwner(window.Handle());
   gWindow = &window;
   window.Show(SW_SHOW);
