@@ -70,11 +70,12 @@ std::string LatestJournal(const std::string& folder, const platform::FileSystem&
 }
 
 UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreErrors,
-                       RunFrontEnd& frontEnd, const platform::Services& services) {
+                       RunFrontEnd& frontEnd, const platform::Services& services,
+                       const common::MessageCatalog& texts) {
   UndoCounts counts;
   counts.Files = static_cast<int>(journal.Records.size());
   ErrorList errors;
-  frontEnd.SetStatusText(std::u16string(text::kStatus.Text()));
+  frontEnd.SetStatusText(texts.Translate(text::kStatus.Text()));
   frontEnd.SetProgressMax(static_cast<int>(journal.Records.size()));
   int number = 0;
   for (auto it = journal.Records.rbegin(); it != journal.Records.rend(); ++it) {
@@ -112,10 +113,9 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
     }
     errors.push_back({name, common::UserText::Plain(detail)});
     frontEnd.FileFailed(name, detail);
-    if (!ignoreErrors)
-      frontEnd.ShowWarning(WarningBoxText(name, errors.back().Detail).Source());
+    if (!ignoreErrors) frontEnd.ShowWarning(WarningBoxText(name, errors.back().Detail).In(texts));
   }
-  if (!errors.empty()) frontEnd.ShowReport(BuildReport(errors, common::SourceLanguage()));
+  if (!errors.empty()) frontEnd.ShowReport(BuildReport(errors, texts));
   return counts;
 }
 

@@ -9,6 +9,7 @@
 
 #include "batch/journal.h"
 #include "batch/run_front_end.h"
+#include "common/message_catalog.h"
 #include "platform/services.h"
 
 namespace quillmark::batch {
@@ -33,9 +34,11 @@ std::string LatestJournal(const std::string& folder, const platform::FileSystem&
 // own (the undo's journal; null for none). Each file that is not put back becomes an error entry
 // (its path, and why) passed to FileFailed and, unless ignoreErrors, shown with ShowWarning; the
 // report follows at the end, as after a run. Each file put back is passed to FileStamped with
-// its time in local time. A cancellation stops before the next file. Throws EJournalError when
-// own cannot be written, before the file at hand is changed.
+// its time in local time. The status, the warnings and the report come in the language of texts.
+// A cancellation stops before the next file. Throws EJournalError when own cannot be written,
+// before the file at hand is changed.
 UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreErrors,
-                       RunFrontEnd& frontEnd, const platform::Services& services);
+                       RunFrontEnd& frontEnd, const platform::Services& services,
+                       const common::MessageCatalog& texts);
 
 }  // namespace quillmark::batch

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/message_catalog.h"
 #include "common/text_convert.h"
 #include "tests/support/file_times.h"
+#include "tests/support/mo_file.h"
 #include "tests/support/recording_front_end.h"
 #include "tests/support/temp_tree.h"
 
@@ -60,8 +62,8 @@ TEST_F(UndoRunTest, PutsBackEveryTimeToTheNanosecondAndReportsTheRest) {
   settings.Clock = &laterClock;
   JournalWriter own(settings, {}, journalPath, files);
   testing::RecordingFrontEnd frontEnd;
-  const UndoCounts counts =
-      UndoJournal(ReadJournal(journalPath, files, true), &own, false, frontEnd, services);
+  const UndoCounts counts = UndoJournal(ReadJournal(journalPath, files, true), &own, false,
+                                        frontEnd, services, common::SourceLanguage());
 
   EXPECT_EQ(modified(a), (FileTime{1714000000, 123456789}));
   EXPECT_EQ(modified(b), (FileTime{-86400 * 365, 999999999}));
@@ -91,7 +93,8 @@ TEST_F(UndoRunTest, PutsBackEveryTimeToTheNanosecondAndReportsTheRest) {
   EXPECT_EQ(undone.Records[0].Before, (FileTime{1300152030, 0}));
   EXPECT_EQ(undone.Records[0].After, (FileTime{-86400 * 365, 999999999}));
   testing::RecordingFrontEnd again;
-  const UndoCounts redo = UndoJournal(undone, nullptr, true, again, services);
+  const UndoCounts redo =
+      UndoJournal(undone, nullptr, true, again, services, common::SourceLanguage());
   EXPECT_EQ(redo.Restored, 2);
   EXPECT_EQ(modified(a), (FileTime{1300152030, 0}));
   EXPECT_TRUE(again.Warnings.empty());
@@ -105,8 +108,8 @@ TEST_F(UndoRunTest, AFileStampedTwiceGetsTheTimeItHadBeforeBoth) {
   setModified(a, {2000, 0});
   writer.Record(a, {2000, 0}, {2000, 0});
   testing::RecordingFrontEnd frontEnd;
-  const UndoCounts counts =
-      UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, false, frontEnd, services);
+  const UndoCounts counts = UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, false,
+                                        frontEnd, services, common::SourceLanguage());
   EXPECT_EQ(modified(a), (FileTime{1000, 5}));
   EXPECT_EQ(counts.AlreadyBack, 1);  // the second stamp changed nothing
   EXPECT_EQ(counts.Restored, 1);
@@ -119,8 +122,8 @@ TEST_F(UndoRunTest, AFileTheRunDidNotGetToChangeIsNoProblem) {
   JournalWriter writer(settings, {}, "", files);
   writer.Record(a, {1000, 5}, {2000, 0});  // killed before the change
   testing::RecordingFrontEnd frontEnd;
-  const UndoCounts counts =
-      UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, false, frontEnd, services);
+  const UndoCounts counts = UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, false,
+                                        frontEnd, services, common::SourceLanguage());
   EXPECT_EQ(counts.AlreadyBack, 1);
   EXPECT_EQ(counts.Restored, 0);
   EXPECT_TRUE(frontEnd.Failed.empty());
@@ -133,12 +136,38 @@ TEST_F(UndoRunTest, StopsBeforeTheNextFileWhenCancelled) {
   setModified(b, {1000, 0});
   const std::string journalPath = stampWithJournal({a, b}, {2000, 0});
   testing::RecordingFrontEnd frontEnd(2);
-  const UndoCounts counts =
-      UndoJournal(ReadJournal(journalPath, files, true), nullptr, false, frontEnd, services);
+  const UndoCounts counts = UndoJournal(ReadJournal(journalPath, files, true), nullptr, false,
+                                        frontEnd, services, common::SourceLanguage());
   EXPECT_TRUE(counts.Cancelled);
   EXPECT_EQ(counts.Restored, 1);
   EXPECT_EQ(modified(b), (FileTime{1000, 0}));
   EXPECT_EQ(modified(a), (FileTime{2000, 0}));
+}
+
+TEST_F(UndoRunTest, SpeaksTheLanguageOfItsCatalog) {
+  const common::MessageCatalog english = common::MessageCatalog::FromMo(quillmark::testing::MoFile({
+      {"ファイルの日付を元に戻します。", "Putting back the dates."},
+      {"エラーが発生しました。", "An error occurred."},
+      {"エラーが発生したファイルがあります。", "Some files failed."},
+      {"[ファイル名]", "[File]"},
+      {"[エラーの詳細]", "[Details]"},
+  }));
+  const std::string gone = tree.Write("gone.eml", "g");
+  const std::string journalPath = stampWithJournal({gone}, {2000, 0});
+  ASSERT_EQ(::unlink(gone.c_str()), 0);
+  testing::RecordingFrontEnd frontEnd;
+  UndoJournal(ReadJournal(journalPath, files, true), nullptr, false, frontEnd, services, english);
+
+  EXPECT_EQ(frontEnd.Events.front(), "status Putting back the dates.");
+  const std::u16string name = common::TextFromUtf8(gone);
+  EXPECT_EQ(frontEnd.Warnings,
+            std::vector<std::u16string>{u"An error occurred.\r\n\r\n[File]\r\n" + name +
+                                        u"\r\n\r\n[Details]\r\nThe file is gone: No such file "
+                                        u"or directory\r\n"});
+  ASSERT_EQ(frontEnd.Report.size(), 2u + 5);
+  EXPECT_EQ(std::vector<std::u16string>(frontEnd.Report.begin() + 1, frontEnd.Report.end()),
+            (std::vector<std::u16string>{u"Some files failed.", u"[File]", name, u"[Details]",
+                                         u"The file is gone: No such file or directory", u""}));
 }
 
 TEST_F(UndoRunTest, LatestJournalIsTheNewestThatChangedSomething) {

@@ -112,7 +112,7 @@ int ListRuns(std::ostream& out, std::ostream& err, const ConsoleSettings& consol
 
 int UndoFromJournal(const Options& options, ConsoleFrontEnd& frontEnd, std::ostream& err,
                     const ConsoleSettings& console, const batch::JournalSettings& journal,
-                    const platform::Services& services) {
+                    const platform::Services& services, const common::MessageCatalog& texts) {
   const std::string path = options.UndoJournal.empty()
                                ? batch::LatestJournal(journal.Folder, services.Files)
                                : common::PathToBytes(options.UndoJournal);
@@ -127,7 +127,7 @@ int UndoFromJournal(const Options& options, ConsoleFrontEnd& frontEnd, std::ostr
     own = std::make_unique<batch::JournalWriter>(journal, std::vector<std::u16string>{}, path,
                                                  services.Files);
   const batch::UndoCounts counts =
-      batch::UndoJournal(undone, own.get(), options.IgnoreErrors, frontEnd, services);
+      batch::UndoJournal(undone, own.get(), options.IgnoreErrors, frontEnd, services, texts);
   std::string ownPath;
   if (own) {
     const int notPutBack = counts.LeftAlone + counts.Gone + counts.Failed;
@@ -135,8 +135,7 @@ int UndoFromJournal(const Options& options, ConsoleFrontEnd& frontEnd, std::ostr
     if (own->RecordCount() > 0) ownPath = own->Path();
   }
   frontEnd.Finish();
-  // The undo shows its texts as written for now (UndoJournal takes no catalog yet).
-  if (counts.Cancelled) frontEnd.ShowFailuresSoFar(common::SourceLanguage());
+  if (counts.Cancelled) frontEnd.ShowFailuresSoFar(texts);
   if (!options.Quiet) {
     const UndoSummaryCounts summary{counts.Files,     counts.Restored, counts.AlreadyBack,
                                     counts.LeftAlone, counts.Gone,     counts.Failed,

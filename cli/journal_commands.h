@@ -8,6 +8,7 @@
 #include "batch/journal.h"
 #include "cli/console_front_end.h"
 #include "cli/options.h"
+#include "common/message_catalog.h"
 #include "platform/services.h"
 
 namespace quillmark::cli {
@@ -28,8 +29,9 @@ int ListRuns(std::ostream& out, std::ostream& err, const ConsoleSettings& consol
 // puts the times back through the front end and ends with the summary (unless -q). Returns the
 // exit status: 0 all put back, 1 some file left alone, gone or refused, 130 interrupted. Throws
 // EJournalError when a journal cannot be read or written (before any file is changed by then).
+// The undo's status, warnings and report come in the language of texts.
 int UndoFromJournal(const Options& options, ConsoleFrontEnd& frontEnd, std::ostream& err,
                     const ConsoleSettings& console, const batch::JournalSettings& journal,
-                    const platform::Services& services);
+                    const platform::Services& services, const common::MessageCatalog& texts);
 
 }  // namespace quillmark::cli

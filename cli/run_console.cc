@@ -58,7 +58,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   if (options.ListRuns || options.Undo) {
     try {
       if (options.ListRuns) return ListRuns(out, err, console, journal.Folder, services);
-      const int status = UndoFromJournal(options, frontEnd, err, console, journal, services);
+      const int status = UndoFromJournal(options, frontEnd, err, console, journal, services, texts);
       if (status == kExitCancelled) complain(texts.Translate(kCancelled.Text()));
       return status;
     } catch (const std::exception& e) {

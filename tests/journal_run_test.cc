@@ -94,8 +94,8 @@ class JournalRunTest : public ::testing::Test {
       own = std::make_unique<batch::JournalWriter>(journal, std::vector<std::u16string>{}, latest,
                                                    files);
     RecordingFrontEnd undoFrontEnd;
-    const batch::UndoCounts counts =
-        batch::UndoJournal(read, own.get(), true, undoFrontEnd, {files, zone, *locale});
+    const batch::UndoCounts counts = batch::UndoJournal(
+        read, own.get(), true, undoFrontEnd, {files, zone, *locale}, common::SourceLanguage());
     if (own) own->Finish({counts.Files, counts.Restored, counts.LeftAlone + counts.Gone, false});
     undoFailures = undoFrontEnd.Failed;
     return counts;
