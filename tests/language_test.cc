@@ -2,6 +2,7 @@
 // German and the C locale. English only under the first; the texts as written (Japanese) under
 // the others, byte for byte the same; the error log the same Japanese bytes under all four.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -71,8 +72,9 @@ TEST(LanguageTest, EnglishOnlyUnderAnEnglishLocaleAndTheLogAlwaysAsWritten) {
     EXPECT_EQ(outcome->Status, 1) << outcome->Err;
     EXPECT_EQ(outcome->Log, japanese.Log);
   }
-  EXPECT_NE(japanese.Log.find("[エラーの詳細]\r\n\"next week\"は日付または時刻ではありません。\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      japanese.Log.find("[エラーの詳細]\r\n\"next week\"は日付または時刻ではありません。\r\n"),
+      std::string::npos)
       << japanese.Log;
 
   EXPECT_FALSE(holdsJapanese(english.Err)) << english.Err;
@@ -95,8 +97,42 @@ TEST(LanguageTest, EnglishOnlyUnderAnEnglishLocaleAndTheLogAlwaysAsWritten) {
                "\n[エラーの詳細]\n\"next week\"は日付または時刻ではありません。\n",
            std::string("TIME\nエラーが発生したファイルがあります。\n"),
        })
-    EXPECT_NE(japanese.Err.find(expected), std::string::npos)
-        << expected << "\nin\n" << japanese.Err;
+    EXPECT_NE(japanese.Err.find(expected), std::string::npos) << expected << "\nin\n"
+                                                              << japanese.Err;
+}
+
+// The undo of a run speaks the language as the run does: a file gone since the run is named in
+// a warning and in the report.
+TEST(LanguageTest, UndoFollowsTheLanguage) {
+  TempTree tree;
+  struct Case {
+    std::string Lang;
+    std::string Warning;
+    std::string Heading;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", "An error occurred.\n\n[File name]\n", "Some files could not be processed."},
+      {"C.UTF-8", "エラーが発生しました。\n\n[ファイル名]\n",
+       "エラーが発生したファイルがあります。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Lang);
+    const std::string mail =
+        tree.Write(c.Lang + "/m/good.eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\nbody\r\n");
+    const std::vector<std::string> environment = {"LANG=" + c.Lang, "TZ=UTC",
+                                                  "XDG_STATE_HOME=" + tree.Path(c.Lang + "/state")};
+    ChildProcess run({QUILLMARK_CLI_PROGRAM, "-q", mail}, environment);
+    ASSERT_EQ(run.Wait(), 0) << run.Err;
+    ASSERT_EQ(::unlink(mail.c_str()), 0);
+
+    ChildProcess undo({QUILLMARK_CLI_PROGRAM, "--undo"}, environment);
+    EXPECT_EQ(undo.Wait(), 1);
+    EXPECT_NE(undo.Err.find(c.Warning + mail + "\n"), std::string::npos) << undo.Err;
+    EXPECT_NE(undo.Err.find(c.Heading), std::string::npos) << undo.Err;
+    if (c.Lang == "en_US.UTF-8") {
+      EXPECT_FALSE(holdsJapanese(undo.Err)) << undo.Err;
+    }
+  }
 }
 
 // The progress line and the word on a cancel come in the language too; LANGUAGE may ask for
