@@ -15,8 +15,7 @@ Exception::Exception(UserText text)
     : FText(std::move(text)), FMessage(FText.Source()), FUtf8Message(TextToUtf8(FMessage)) {}
 
 std::u16string ExceptionText(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
-  return TextFromUtf8(error.what());
+  return ExceptionUserText(error).Source();
 }
 
 UserText ExceptionUserText(const std::exception& error) {
@@ -25,14 +24,7 @@ UserText ExceptionUserText(const std::exception& error) {
 }
 
 std::u16string ExceptionText(const std::exception_ptr& error) {
-  if (!error) return {};
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return ExceptionText(e);
-  } catch (...) {
-    return {};
-  }
+  return ExceptionUserText(error).Source();
 }
 
 UserText ExceptionUserText(const std::exception_ptr& error) {
