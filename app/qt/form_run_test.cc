@@ -301,8 +301,10 @@ class FormRunTest : public QObject {
       const QString log = folder.filePath(english ? "en.log" : "ja.log");
       Window window({bad, "/errorlog:" + log}, nullptr, nullptr,
                     english ? testing::EnglishTexts() : testing::SourceTexts());
-      QVERIFY(testing::WaitUntil([&] { return window.Form->Form().FirstIdleDone(); }));
-      QVERIFY(testing::WaitForRunEnd(*window.Form));
+      // A run named on the command line quits at its end: waited for here, so that no quit is
+      // left over for the next event loop.
+      QVERIFY(runUntilQuit());
+      QVERIFY(!window.Form->Form().ThreadDrop.Active());
       const QStringList warnings = window.Boxes.Texts(RecordingBoxes::Kind::Warning);
       QCOMPARE(warnings.size(), 1);
       const QStringList report = window.Form->MemoErrors->toPlainText().split('\n');
