@@ -112,31 +112,24 @@ const std::u16string& fileWithBody(size_t size) {
   return it->second;
 }
 
-void BM_LoadFromFile(benchmark::State& state) {
+// With `interpret`, a field is read too: the interpretation of the other headers, which the load
+// puts off and stamping never asks for, on top.
+void loadFromFile(benchmark::State& state, bool interpret) {
   const std::u16string& name = fileWithBody(static_cast<size_t>(state.range(0)));
   const platform::Services services = platform::SystemServices();
   for (auto _ : state) {
     message::TQmMessage msg(services);
     msg.LoadFromFile(name, true);
     benchmark::DoNotOptimize(msg.Headers().ValueOf(u"Date"));
+    if (interpret) benchmark::DoNotOptimize(msg.Subject().size());
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_LoadFromFile(benchmark::State& state) { loadFromFile(state, false); }
 BENCHMARK(BM_LoadFromFile)->Arg(1 << 10)->Arg(1 << 20);
 
-// LoadFromFile and a field read: the interpretation of the other headers, which the load puts
-// off and stamping never asks for, on top.
-void BM_LoadFromFileAndInterpret(benchmark::State& state) {
-  const std::u16string& name = fileWithBody(static_cast<size_t>(state.range(0)));
-  const platform::Services services = platform::SystemServices();
-  for (auto _ : state) {
-    message::TQmMessage msg(services);
-    msg.LoadFromFile(name, true);
-    benchmark::DoNotOptimize(msg.Headers().ValueOf(u"Date"));
-    benchmark::DoNotOptimize(msg.Subject().size());
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_LoadFromFileAndInterpret(benchmark::State& state) { loadFromFile(state, true); }
 BENCHMARK(BM_LoadFromFileAndInterpret)->Arg(1 << 10);
 
 void BM_OpenReadClose(benchmark::State& state) {
