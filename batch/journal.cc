@@ -10,6 +10,7 @@
 #include "common/system_error.h"
 #include "common/text_convert.h"
 #include "platform/error_text.h"
+#include "platform/path_syntax.h"
 
 namespace quillmark::batch {
 namespace {
@@ -67,8 +68,11 @@ std::string joinPath(const std::string& folder, std::string_view name) {
   return path;
 }
 
-// Whether a path stands on its own or is taken from the current folder.
-bool isAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+// Whether a path stands on its own or is taken from the current folder, by the system's rules
+// (on Windows "C:\x" stands on its own).
+bool isAbsolute(std::string_view path) {
+  return !path.empty() && !platform::DependsOnCurrentDirectory(common::TextFromUtf8(path));
+}
 
 bool readTarget(std::string_view rest, std::vector<std::string>& targets) {
   std::string path;
