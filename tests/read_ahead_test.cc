@@ -6,16 +6,13 @@
 // the tree's times at every check point and every warning (no file is stamped early). Then the
 // window: reads never reach further ahead than it, and memory does not grow with the list.
 #include <errno.h>
-#include <signal.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -32,6 +29,13 @@
 #include "tests/support/scripted_file_system.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/watchdog.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace quillmark {
 namespace {
@@ -122,9 +126,11 @@ class MixedTree {
     add("inbox/notes.txt", "not a message");
     add("inbox/x.emlx", message("Tue, 15 Mar 2011 10:20:31 +0900"));
     add("archive/box.eml/inner.eml", message("Thu, 17 Mar 2011 08:00:00 +0000"));
+#ifndef _WIN32  // no FIFOs or symbolic links there
     Tree.Fifo("inbox/pipe.eml");
     Tree.Link(Tree.Path("nowhere"), "inbox/gone.eml");
     Tree.Link(Tree.Path("inbox/m0-good.EML"), "archive/link.eml");
+#endif
     const std::string a = add("top/a.eml", message("Fri, 18 Mar 2011 12:00:00 +0100"));
     const std::string b = add("top/b.eml", message("garbage"));
     Targets = {a, Tree.Path("inbox"), b, Tree.Path("missing.eml"), Tree.Path("archive"),
@@ -228,7 +234,8 @@ class ReadAheadTest : public ::testing::Test {
   Outcome run(const Scenario& scenario, const batch::ReadAhead& ahead) {
     tree.Reset();
     const std::string log = logFolder.Path("errors.log");
-    ::unlink(log.c_str());
+    std::error_code ignored;
+    std::filesystem::remove(log, ignored);
     // The times at every check point and warning are part of what is compared, except when the
     // pool stamps: then they may run ahead of the positions by design.
     const bool watchTimes = !(ahead.Stamps && scenario.IgnoreErrors);
@@ -266,7 +273,7 @@ class ReadAheadTest : public ::testing::Test {
     outcome.Bytes = tree.Tree.Snapshot();
     // A run cancelled before its files' phase makes no journal, nor its folder.
     const std::string latest =
-        ::access(journal.Folder.c_str(), F_OK) == 0
+        std::filesystem::exists(journal.Folder, ignored)
             ? batch::LatestJournal(journal.Folder, platform::SystemFileSystem())
             : std::string();
     if (!latest.empty()) {
@@ -331,7 +338,11 @@ TEST_F(ReadAheadTest, EveryShapeOfPoolLeavesEverythingAsTheRunFileByFile) {
       [](const std::string& e) { return e.rfind("check", 0) == 0; })) + 1;
   ASSERT_GT(checks, firstFile + 100);
   ASSERT_EQ(whole.Warnings.size(), whole.Failed.size());
+#ifdef _WIN32
+  ASSERT_GE(whole.Failed.size(), 37u);  // no dangling link there, met once in each listing
+#else
   ASSERT_GE(whole.Failed.size(), 40u);
+#endif
 
   std::vector<Scenario> scenarios = {
       {"warnings answered at once", false, 0, {}},
@@ -430,6 +441,7 @@ TEST_F(ReadAheadTest, ReadsStayWithinTheWindowAheadOfTheFileAtHand) {
   EXPECT_EQ(frontEnd.Stamped, whole.Stamped);
 }
 
+#ifndef _WIN32  // fork and getrusage
 // A run's growth of peak resident memory, in KiB: the batch run over the folder in a child
 // process, whose peak is measured from where it started (the test program's own pages).
 long peakGrowthOfRun(const std::string& folder, const batch::ReadAhead& ahead) {
@@ -488,6 +500,7 @@ TEST(ReadAheadMemoryTest, LargeHeaderBlocksAreLoadedOneAtATimeByTheRun) {
   // per thread would take 8 times one, every file's load 32 times.
   EXPECT_LE(ahead, 2 * oneAtATime + 16 * 1024) << "one file at a time: " << oneAtATime << " KiB";
 }
+#endif
 
 }  // namespace
 }  // namespace quillmark
