@@ -63,7 +63,8 @@ std::string journalName(platform::FileTime started) {
 
 std::string joinPath(const std::string& folder, std::string_view name) {
   std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
+  if (path.empty() || !platform::IsPathDelimiter(static_cast<unsigned char>(path.back())))
+    path += static_cast<char>(platform::kPathSeparator);
   path += name;
   return path;
 }
@@ -273,7 +274,7 @@ JournalWriter::JournalWriter(const JournalSettings& settings,
     char suffix[8] = "";
     if (attempt > 1) std::snprintf(suffix, sizeof suffix, "_%02d", attempt);
     FPath = joinPath(settings.Folder, name + suffix + std::string(kNameSuffix));
-    FFile = files.CreateNew(FPath, error);
+    FFile = files.CreateNewSharedForReading(FPath, error);
     if (!FFile && !platform::IsAlreadyExistsError(error)) break;
   }
   if (!FFile) fail(text::kCreate, FPath, error);
@@ -310,7 +311,12 @@ std::string JournalWriter::absolute(std::string_view path) const {
   if (FCurrentFolderError != 0)
     throw EJournalError(std::u16string(text::kNoCurrentFolder) +
                         common::SystemErrorText(FCurrentFolderError));
-  return joinPath(FCurrentFolder, path);
+  // Where '/' separates, the path is put after the folder as it is: ".." after a link leads
+  // elsewhere than the text says. Windows resolves a path by its text, "\\a.eml" and "C:a.eml"
+  // included, and so does ResolvePath.
+  if (platform::kPathSeparator == u'/') return joinPath(FCurrentFolder, path);
+  return common::PathToBytes(
+      platform::ResolvePath(common::TextFromUtf8(path), common::TextFromUtf8(FCurrentFolder)));
 }
 
 void JournalWriter::write(const std::string& text) {

@@ -71,7 +71,8 @@ class ReadableFile {
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
-  // The last-write time to the nanosecond (as fine as the file system keeps it). 0 or the error code.
+  // The last-write time to the nanosecond (as fine as the file system keeps it). 0 or the error
+  // code.
   virtual int GetLastWriteTime(FileTime& time) const = 0;
   // Sets the last-write time only (the access time is left alone). 0 or the error code.
   virtual int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) = 0;
@@ -98,6 +99,13 @@ class FileSystem {
                                                                int& error) const = 0;
   // A new file for appending, exclusive lock; fails (IsAlreadyExistsError) when the name exists.
   virtual std::unique_ptr<WritableFile> CreateNew(const std::string& path, int& error) const = 0;
+  // CreateNew for a file that people and other programs may read while it is being written (no
+  // one else may write it): where the system's sharing would keep readers out (Windows), it lets
+  // them in. Elsewhere the same as CreateNew.
+  virtual std::unique_ptr<WritableFile> CreateNewSharedForReading(const std::string& path,
+                                                                  int& error) const {
+    return CreateNew(path, error);
+  }
   // The process's current folder; 0 or the error code.
   virtual int CurrentDirectory(std::string& path) const = 0;
 

@@ -2,10 +2,10 @@
 // go to the W functions as UTF-16; failures are GetLastError codes.
 //
 // Sharing is Windows' own: a reader opens with FILE_SHARE_READ only (others may read, nobody may
-// write), a writer with no sharing at all; a conflicting open fails with
-// ERROR_SHARING_VIOLATION. Folders are listed with "*" and every entry, hidden and system ones
-// included; the caller matches the names, so a long name such as a.emlx is never taken for its
-// 8.3 short name A~1.EML.
+// write), a writer with no sharing at all (CreateNewSharedForReading lets readers in); a
+// conflicting open fails with ERROR_SHARING_VIOLATION. Folders are listed with "*" and every entry,
+// hidden and system ones included; the caller matches the names, so a long name such as a.emlx is
+// never taken for its 8.3 short name A~1.EML.
 #include <windows.h>
 
 #include <utility>
@@ -143,15 +143,14 @@ class SystemWritableFile final : public WritableFile {
 };
 
 std::unique_ptr<WritableFile> openForWriting(const std::string& path, DWORD disposition,
-                                             bool append, int& error) {
+                                             bool append, DWORD sharing, int& error) {
   error = 0;
   if (hasNul(path)) {
     error = ERROR_INVALID_NAME;
     return nullptr;
   }
   const std::wstring name = WideFromPathBytes(path);
-  // No sharing: nobody else may read or write the file while it is open here.
-  Handle handle(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+  Handle handle(::CreateFileW(name.c_str(), GENERIC_WRITE, sharing, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) {
     error = lastError();
@@ -261,11 +260,17 @@ class SystemFileSystemImpl final : public FileSystem {
 
   std::unique_ptr<WritableFile> OpenExistingForWriting(const std::string& path, bool append,
                                                        int& error) const override {
-    return openForWriting(path, OPEN_EXISTING, append, error);
+    return openForWriting(path, OPEN_EXISTING, append, 0, error);
   }
 
   std::unique_ptr<WritableFile> CreateNew(const std::string& path, int& error) const override {
-    return openForWriting(path, CREATE_NEW, true, error);
+    return openForWriting(path, CREATE_NEW, true, 0, error);
+  }
+
+  // Readers that let a writer in (FILE_SHARE_WRITE: Notepad, type, an editor) can open it.
+  std::unique_ptr<WritableFile> CreateNewSharedForReading(const std::string& path,
+                                                          int& error) const override {
+    return openForWriting(path, CREATE_NEW, true, FILE_SHARE_READ, error);
   }
 
   // Each folder on the way from the top; the roots ("C:\", "\\server\share", "\\?\C:") are
