@@ -1,13 +1,15 @@
 #include "batch/journal.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <random>
 
+#include "common/system_error.h"
 #include "common/text_convert.h"
+#include "platform/path_syntax.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/full_file_system.h"
+#include "tests/support/system_errors.h"
 #include "tests/support/temp_tree.h"
 
 namespace quillmark::batch {
@@ -138,33 +140,44 @@ TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
   std::string journalPath;
   std::string current;
   ASSERT_EQ(files.CurrentDirectory(current), 0);
+  const std::string separator(1, static_cast<char>(platform::kPathSeparator));
+  const std::string mail = tree.Path("Mail");
+  const std::string relative = "rel" + separator + "a.eml";
+  const std::string madeAbsolute = current + separator + relative;
   {
-    JournalWriter writer(settings(), {u"/m/Mail", u"rel/a.eml"}, "", files);
+    JournalWriter writer(settings(), {common::TextFromUtf8(mail), common::TextFromUtf8(relative)},
+                         "", files);
     journalPath = writer.Path();
-    EXPECT_EQ(journalPath, tree.Path("state/quillmark/run-20240501T102030.123456789Z.journal"));
-    writer.Record("/m/Mail/x y.eml", {1714000000, 999999999}, {1300152030, 0});
-    writer.Record("rel/a.eml", {5, 1}, {6, 0});
+    EXPECT_EQ(journalPath,
+              settings().Folder + separator + "run-20240501T102030.123456789Z.journal");
+    writer.Record(mail + "/x y.eml", {1714000000, 999999999}, {1300152030, 0});
+    writer.Record(relative, {5, 1}, {6, 0});
     writer.Finish({3, 2, 1, false});
   }
   EXPECT_EQ(testing::TempTree::ReadAll(journalPath),
             "quillmark-journal 1\n"
             "program quillmark-cli\n"
             "started 1714558830.123456789\n"
-            "target /m/Mail\n"
             "target " +
-                current +
-                "/rel/a.eml\n"
-                "file 1714000000.999999999 1300152030.000000000 /m/Mail/x y.eml\n"
+                EscapeJournalPath(mail) +
+                "\n"
+                "target " +
+                EscapeJournalPath(madeAbsolute) +
+                "\n"
+                "file 1714000000.999999999 1300152030.000000000 " +
+                EscapeJournalPath(mail) +
+                "/x y.eml\n"
                 "file 5.000000001 6.000000000 " +
-                current +
-                "/rel/a.eml\n"
+                EscapeJournalPath(madeAbsolute) +
+                "\n"
                 "end files=3 changed=2 failed=1\n");
   const Journal journal = ReadJournal(journalPath, files, true);
   EXPECT_EQ(journal.Program, "quillmark-cli");
   EXPECT_EQ(journal.Started, (FileTime{1714558830, 123456789}));
-  EXPECT_EQ(journal.Targets, (std::vector<std::string>{"/m/Mail", current + "/rel/a.eml"}));
+  EXPECT_EQ(journal.Targets, (std::vector<std::string>{mail, madeAbsolute}));
   ASSERT_EQ(journal.Records.size(), 2u);
-  EXPECT_EQ(journal.Records[1].Path, current + "/rel/a.eml");
+  EXPECT_EQ(journal.Records[0].Path, mail + "/x y.eml");
+  EXPECT_EQ(journal.Records[1].Path, madeAbsolute);
   EXPECT_EQ(journal.Records[1].Before, (FileTime{5, 1}));
   EXPECT_EQ(journal.Records[1].After, (FileTime{6, 0}));
   EXPECT_TRUE(journal.Ended);
@@ -173,14 +186,17 @@ TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
   EXPECT_TRUE(ReadJournal(journalPath, files, false).Records.empty());
 }
 
-TEST_F(JournalWriterTest, EachRecordIsInTheFileBeforeRecordReturns) {
+// What a run killed now leaves behind, and what a person sees who opens the journal while the
+// run goes on: the record is in the file as soon as Record returns, the journal still open.
+TEST_F(JournalWriterTest, EachRecordCanBeReadAsSoonAsRecordReturns) {
   JournalWriter writer(settings(), {}, "", files);
-  writer.Record("/m/a.eml", {1, 0}, {2, 0});
-  // Not closed, not finished: what a run killed now leaves behind.
-  const Journal journal = ReadJournal(writer.Path(), files, true);
-  ASSERT_EQ(journal.Records.size(), 1u);
-  EXPECT_EQ(journal.Records[0].Path, "/m/a.eml");
-  EXPECT_FALSE(journal.Ended);
+  const std::string stamped = tree.Path("a.eml");
+  writer.Record(stamped, {1, 0}, {2, 0});
+  const std::string text = testing::TempTree::ReadAll(writer.Path());
+  EXPECT_NE(text.find("\nfile 1.000000000 2.000000000 " + EscapeJournalPath(stamped) + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\nend "), std::string::npos);
 }
 
 TEST_F(JournalWriterTest, AHalfWrittenLastLineIsNotARecord) {
@@ -232,16 +248,17 @@ TEST_F(JournalWriterTest, TwoRunsStartedInTheSameNanosecondGetTwoJournals) {
 
 TEST_F(JournalWriterTest, AJournalThatCannotBeMadeOrWrittenThrows) {
   testing::FullFileSystem readOnly(files);
-  readOnly.CreateError = EROFS;
+  readOnly.CreateError = testing::kReadOnlyError;
   EXPECT_EQ(testing::FailureOf<EJournalError>([&] { JournalWriter(settings(), {}, "", readOnly); }),
             u"Cannot make the folder for undo journals \"" +
-                common::TextFromUtf8(settings().Folder) + u"\": Read-only file system");
+                common::TextFromUtf8(settings().Folder) + u"\": " +
+                common::SystemErrorText(testing::kReadOnlyError));
 
   testing::FullFileSystem full(files);
   full.SpaceLeft = 10;  // not even the head fits
   EXPECT_NE(testing::FailureOf<EJournalError>([&] {
               JournalWriter(settings(), {}, "", full);
-            }).find(u"No space left on device"),
+            }).find(common::SystemErrorText(testing::kDiskFullError)),
             std::u16string::npos);
   EXPECT_TRUE(JournalFiles(settings().Folder, files).empty()) << "the broken journal is removed";
 
@@ -263,7 +280,7 @@ TEST_F(JournalWriterTest, AJournalThatCannotBeMadeOrWrittenThrows) {
   blocked.Folder = tree.Path("blocked/quillmark");
   EXPECT_NE(testing::FailureOf<EJournalError>([&] {
               JournalWriter(blocked, {}, "", files);
-            }).find(u"Not a directory"),
+            }).find(common::SystemErrorText(testing::kNotAFolderError)),
             std::u16string::npos);
 }
 
@@ -283,7 +300,7 @@ TEST_F(JournalWriterTest, RefusesFilesThatAreNoJournal) {
   }
   EXPECT_NE(testing::FailureOf<EJournalError>([&] {
               ReadJournal(tree.Path("missing.journal"), files, true);
-            }).find(u"No such file or directory"),
+            }).find(common::SystemErrorText(testing::kNoSuchFileError)),
             std::u16string::npos);
 }
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/message_catalog.h"
+#include "common/system_error.h"
 #include "common/text_convert.h"
 #include "tests/support/file_times.h"
 #include "tests/support/mo_file.h"
 #include "tests/support/recording_front_end.h"
+#include "tests/support/system_errors.h"
 #include "tests/support/temp_tree.h"
 
 namespace quillmark::batch {
@@ -18,6 +22,8 @@ FileTime modified(const std::string& path) { return testing::ModifiedTime(path);
 void setModified(const std::string& path, FileTime time) {
   ASSERT_TRUE(testing::SetModifiedTime(path, time)) << path;
 }
+// A time the file system keeps as it is (to the nanosecond on Linux, to 100 ns on Windows).
+FileTime kept(FileTime time) { return testing::AtFileTimeStep(time); }
 
 class UndoRunTest : public ::testing::Test {
  protected:
@@ -38,6 +44,15 @@ class UndoRunTest : public ::testing::Test {
     return writer.Path();
   }
 
+  // The journal of a run killed after what `records` does: no end line. Read once its writer is
+  // gone, as an undo reads it (a journal still being written is not shared with readers that
+  // keep writers out).
+  std::string killedRun(const std::function<void(JournalWriter&)>& records) {
+    JournalWriter writer(settings, {}, "", files);
+    records(writer);
+    return writer.Path();
+  }
+
   testing::TempTree tree;
   const platform::FileSystem& files = platform::SystemFileSystem();
   platform::FixedTimeZone zone;
@@ -51,13 +66,14 @@ TEST_F(UndoRunTest, PutsBackEveryTimeToTheNanosecondAndReportsTheRest) {
   const std::string a = tree.Write("m/a.eml", "a"), b = tree.Write("m/b.eml", "b"),
                     touched = tree.Write("m/touched.eml", "t"),
                     deleted = tree.Write("m/deleted.eml", "d");
-  setModified(a, {1714000000, 123456789});
-  setModified(b, {-86400 * 365, 999999999});
-  setModified(touched, {1700000000, 1});
-  setModified(deleted, {1700000000, 2});
+  const FileTime aBefore = kept({1714000000, 123456789}), bBefore = kept({-86400 * 365, 999999999});
+  setModified(a, aBefore);
+  setModified(b, bBefore);
+  setModified(touched, kept({1700000000, 100}));
+  setModified(deleted, kept({1700000000, 200}));
   const std::string journalPath = stampWithJournal({a, b, touched, deleted}, {1300152030, 0});
   setModified(touched, {1300152032, 0});
-  ASSERT_EQ(::unlink(deleted.c_str()), 0);
+  ASSERT_EQ(files.RemoveFile(deleted), 0);
 
   settings.Clock = &laterClock;
   JournalWriter own(settings, {}, journalPath, files);
@@ -65,8 +81,8 @@ TEST_F(UndoRunTest, PutsBackEveryTimeToTheNanosecondAndReportsTheRest) {
   const UndoCounts counts = UndoJournal(ReadJournal(journalPath, files, true), &own, false,
                                         frontEnd, services, common::SourceLanguage());
 
-  EXPECT_EQ(modified(a), (FileTime{1714000000, 123456789}));
-  EXPECT_EQ(modified(b), (FileTime{-86400 * 365, 999999999}));
+  EXPECT_EQ(modified(a), aBefore);
+  EXPECT_EQ(modified(b), bBefore);
   EXPECT_EQ(modified(touched), (FileTime{1300152032, 0}));
   EXPECT_EQ(counts.Files, 4);
   EXPECT_EQ(counts.Restored, 2);
@@ -77,7 +93,8 @@ TEST_F(UndoRunTest, PutsBackEveryTimeToTheNanosecondAndReportsTheRest) {
             (std::vector<std::u16string>{common::TextFromUtf8(b), common::TextFromUtf8(a)}));
   ASSERT_EQ(frontEnd.Failed.size(), 2u);
   EXPECT_EQ(frontEnd.Failed[0].first, common::TextFromUtf8(deleted));
-  EXPECT_EQ(frontEnd.Failed[0].second, u"The file is gone: No such file or directory");
+  EXPECT_EQ(frontEnd.Failed[0].second,
+            u"The file is gone: " + common::SystemErrorText(testing::kNoSuchFileError));
   EXPECT_EQ(frontEnd.Failed[1].first, common::TextFromUtf8(touched));
   EXPECT_EQ(frontEnd.Failed[1].second,
             u"Its last-write time has changed since the run; it is left as it is.");
@@ -91,7 +108,7 @@ TEST_F(UndoRunTest, PutsBackEveryTimeToTheNanosecondAndReportsTheRest) {
   ASSERT_EQ(undone.Records.size(), 2u);
   EXPECT_EQ(undone.Records[0].Path, b);
   EXPECT_EQ(undone.Records[0].Before, (FileTime{1300152030, 0}));
-  EXPECT_EQ(undone.Records[0].After, (FileTime{-86400 * 365, 999999999}));
+  EXPECT_EQ(undone.Records[0].After, bBefore);
   testing::RecordingFrontEnd again;
   const UndoCounts redo =
       UndoJournal(undone, nullptr, true, again, services, common::SourceLanguage());
@@ -102,15 +119,16 @@ TEST_F(UndoRunTest, PutsBackEveryTimeToTheNanosecondAndReportsTheRest) {
 
 TEST_F(UndoRunTest, AFileStampedTwiceGetsTheTimeItHadBeforeBoth) {
   const std::string a = tree.Write("a.eml", "a");
-  setModified(a, {1000, 5});
-  JournalWriter writer(settings, {}, "", files);
-  writer.Record(a, {1000, 5}, {2000, 0});
-  setModified(a, {2000, 0});
-  writer.Record(a, {2000, 0}, {2000, 0});
+  setModified(a, {1000, 500});
+  const std::string journalPath = killedRun([&](JournalWriter& writer) {
+    writer.Record(a, {1000, 500}, {2000, 0});
+    setModified(a, {2000, 0});
+    writer.Record(a, {2000, 0}, {2000, 0});
+  });
   testing::RecordingFrontEnd frontEnd;
-  const UndoCounts counts = UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, false,
+  const UndoCounts counts = UndoJournal(ReadJournal(journalPath, files, true), nullptr, false,
                                         frontEnd, services, common::SourceLanguage());
-  EXPECT_EQ(modified(a), (FileTime{1000, 5}));
+  EXPECT_EQ(modified(a), (FileTime{1000, 500}));
   EXPECT_EQ(counts.AlreadyBack, 1);  // the second stamp changed nothing
   EXPECT_EQ(counts.Restored, 1);
   EXPECT_TRUE(frontEnd.Failed.empty());
@@ -118,16 +136,17 @@ TEST_F(UndoRunTest, AFileStampedTwiceGetsTheTimeItHadBeforeBoth) {
 
 TEST_F(UndoRunTest, AFileTheRunDidNotGetToChangeIsNoProblem) {
   const std::string a = tree.Write("a.eml", "a");
-  setModified(a, {1000, 5});
-  JournalWriter writer(settings, {}, "", files);
-  writer.Record(a, {1000, 5}, {2000, 0});  // killed before the change
+  setModified(a, {1000, 500});
+  const std::string journalPath = killedRun([&](JournalWriter& writer) {
+    writer.Record(a, {1000, 500}, {2000, 0});  // killed before the change
+  });
   testing::RecordingFrontEnd frontEnd;
-  const UndoCounts counts = UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, false,
+  const UndoCounts counts = UndoJournal(ReadJournal(journalPath, files, true), nullptr, false,
                                         frontEnd, services, common::SourceLanguage());
   EXPECT_EQ(counts.AlreadyBack, 1);
   EXPECT_EQ(counts.Restored, 0);
   EXPECT_TRUE(frontEnd.Failed.empty());
-  EXPECT_EQ(modified(a), (FileTime{1000, 5}));
+  EXPECT_EQ(modified(a), (FileTime{1000, 500}));
 }
 
 TEST_F(UndoRunTest, StopsBeforeTheNextFileWhenCancelled) {
@@ -154,31 +173,36 @@ TEST_F(UndoRunTest, SpeaksTheLanguageOfItsCatalog) {
   }));
   const std::string gone = tree.Write("gone.eml", "g");
   const std::string journalPath = stampWithJournal({gone}, {2000, 0});
-  ASSERT_EQ(::unlink(gone.c_str()), 0);
+  ASSERT_EQ(files.RemoveFile(gone), 0);
   testing::RecordingFrontEnd frontEnd;
   UndoJournal(ReadJournal(journalPath, files, true), nullptr, false, frontEnd, services, english);
+  const std::u16string goneText =
+      u"The file is gone: " + common::SystemErrorText(testing::kNoSuchFileError);
 
   EXPECT_EQ(frontEnd.Events.front(), "status Putting back the dates.");
   const std::u16string name = common::TextFromUtf8(gone);
   EXPECT_EQ(frontEnd.Warnings,
             std::vector<std::u16string>{u"An error occurred.\r\n\r\n[File]\r\n" + name +
-                                        u"\r\n\r\n[Details]\r\nThe file is gone: No such file "
-                                        u"or directory\r\n"});
+                                        u"\r\n\r\n[Details]\r\n" + goneText + u"\r\n"});
   ASSERT_EQ(frontEnd.Report.size(), 2u + 5);
   EXPECT_EQ(std::vector<std::u16string>(frontEnd.Report.begin() + 1, frontEnd.Report.end()),
             (std::vector<std::u16string>{u"Some files failed.", u"[File]", name, u"[Details]",
-                                         u"The file is gone: No such file or directory", u""}));
+                                         goneText, u""}));
 }
 
 TEST_F(UndoRunTest, LatestJournalIsTheNewestThatChangedSomething) {
   EXPECT_EQ(LatestJournal(settings.Folder, files), "");
   const std::string a = tree.Write("a.eml", "a");
   const std::string first = stampWithJournal({a}, {2000, 0});
-  settings.Clock = &laterClock;
-  JournalWriter open(settings, {}, "", files);  // a newer run that has recorded nothing yet
+  // A newer run killed before it recorded anything.
+  tree.Write("state/run-20240501T102030.500000000Z.journal",
+             "quillmark-journal 1\nprogram quillmark-cli\nstarted 1714558830.500000000\n");
   EXPECT_EQ(LatestJournal(settings.Folder, files), first);
-  open.Record(a, {2000, 0}, {3000, 0});
-  EXPECT_EQ(LatestJournal(settings.Folder, files), open.Path());
+  settings.Clock = &laterClock;
+  const std::string newest = killedRun([&](JournalWriter& writer) {
+    writer.Record(a, {2000, 0}, {3000, 0});
+  });
+  EXPECT_EQ(LatestJournal(settings.Folder, files), newest);
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 // is hard to come by. Existing files open and change as usual.
 #pragma once
 
-#include <errno.h>
-
 #include <memory>
 #include <string>
 
 #include "platform/file_system.h"
+#include "tests/support/system_errors.h"
 
 namespace quillmark::testing {
 
@@ -16,10 +15,11 @@ class FullFileSystem : public platform::FileSystem {
  public:
   explicit FullFileSystem(const platform::FileSystem& inner) : FInner(inner) {}
 
-  // When not 0, making folders and creating files fail with it (EROFS: a read-only home).
+  // When not 0, making folders and creating files fail with it (kReadOnlyError: a read-only
+  // home).
   int CreateError = 0;
   // Bytes that the created files may still take, all together; a write past them fails with
-  // ENOSPC after writing what fits. Negative: no limit.
+  // kDiskFullError after writing what fits. Negative: no limit.
   mutable int64_t SpaceLeft = -1;
 
   platform::FileStatus Status(const std::string& path, bool followLinks) const override {
@@ -69,7 +69,7 @@ class FullFileSystem : public platform::FileSystem {
       const size_t fits = count < static_cast<size_t>(FSpaceLeft) ? count : FSpaceLeft;
       if (const int error = FFile->Write(data, fits)) return error;
       FSpaceLeft -= static_cast<int64_t>(fits);
-      return fits == count ? 0 : ENOSPC;
+      return fits == count ? 0 : kDiskFullError;
     }
     int Close() override { return FFile->Close(); }
 
