@@ -285,7 +285,9 @@ TEST_F(JournalRunTest, ARecordThatFailsOnceEndsARunStampingOnAPoolAtThatFile) {
     for (const batch::JournalRecord& record : written.Records) records.push_back(record.Path);
     ASSERT_GE(records.size(), 1u);
     ASSERT_LT(records.size(), listOrder.size());
-    if (settings.Ahead.Threads == 0) EXPECT_EQ(records.size(), 1u);
+    if (settings.Ahead.Threads == 0) {
+      EXPECT_EQ(records.size(), 1u);
+    }
     EXPECT_EQ(records,
               std::vector<std::string>(listOrder.begin(), listOrder.begin() + records.size()));
     for (const auto& [path, time] : timesNow(before))
