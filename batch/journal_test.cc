@@ -143,7 +143,9 @@ TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
   const std::string separator(1, static_cast<char>(platform::kPathSeparator));
   const std::string mail = tree.Path("Mail");
   const std::string relative = "rel" + separator + "a.eml";
-  const std::string madeAbsolute = current + separator + relative;
+  // The current folder may be a root, which ends in its separator already.
+  const std::string madeAbsolute =
+      current + (current.back() == separator.back() ? "" : separator) + relative;
   {
     JournalWriter writer(settings(), {common::TextFromUtf8(mail), common::TextFromUtf8(relative)},
                          "", files);
