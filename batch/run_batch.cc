@@ -188,7 +188,10 @@ class Run {
                                journal};
     const auto count = [&](bool stamped) { ++(stamped ? counts.Changed : counts.Failed); };
     int number = 0;
-    if (!FPool) {
+    // Where the process's own opens of a file conflict, a file read ahead while an earlier
+    // listing of it is being stamped would fail where the run file by file stamps it: such a
+    // file system gets its files one at a time.
+    if (!FPool || FServices.Files.OwnOpensConflict()) {
       for (const std::u16string& fileName : fileList) {
         if (FFrontEnd.CancellationRequested()) return false;
         FFrontEnd.SetProgressPosition(++number);

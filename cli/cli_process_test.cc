@@ -141,6 +141,27 @@ TEST(CliProcessTest, StampsATreeAndLogsItAlikeOnEveryPlatform) {
           "\r\n\r\n\r\n");
 }
 
+// A file listed again (named twice, and found in a named folder) is stamped at each listing, with
+// and without -i, journal and all: on Windows the program's own read of one listing must not keep
+// its stamp of another out.
+TEST(CliProcessTest, StampsAFileAtEachOfItsListings) {
+  TempTree tree;
+  const std::string a = tree.Write("mail/a.eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n");
+  for (const char* option : {"-i", "-q"}) {
+    SCOPED_TRACE(option);
+    TempTree::SetTimes(a, 1000000000, 1000000000);
+    ChildProcess child({QUILLMARK_CLI_PROGRAM, option, "mail/a.eml", "mail/a.eml", "mail/a.eml",
+                        "mail", "mail"},
+                       {"TZ=UTC", "XDG_STATE_HOME=" + tree.Path("state"),
+                        "LOCALAPPDATA=" + tree.Path("state")},
+                       tree.Root());
+    EXPECT_EQ(child.Wait(), 0) << child.Err;
+    EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
+    if (std::string(option) == "-i")
+      EXPECT_NE(child.Err.find("5 files: 5 stamped, 0 failed"), std::string::npos) << child.Err;
+  }
+}
+
 #ifdef _WIN32
 // The command line the child gets splits back into the very arguments it was made from.
 TEST(ChildProcessTest, CommandLineSplitsBackIntoTheArguments) {

@@ -120,6 +120,12 @@ class FileSystem {
     (void)path;
     return ENOSYS;
   }
+  // True where two opens of one file by this process stand in each other's way as opens by two
+  // processes do: a reader then keeps the process's own stamp of that file out, so nothing may
+  // read a file ahead of its turn while an earlier stamp (of the same file, perhaps named
+  // otherwise) can still be under way. Record locks belong to the process and never conflict
+  // with each other; Windows' share modes belong to each handle.
+  virtual bool OwnOpensConflict() const { return false; }
 };
 
 // The real file system.

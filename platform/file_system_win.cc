@@ -303,6 +303,9 @@ class SystemFileSystemImpl final : public FileSystem {
     }
   }
 
+  // A share mode belongs to its handle: the run's own reader keeps its own writer out.
+  bool OwnOpensConflict() const override { return true; }
+
   int RemoveFile(const std::string& path) const override {
     if (hasNul(path)) return ERROR_INVALID_NAME;
     return ::DeleteFileW(WideFromPathBytes(path).c_str()) ? 0 : lastError();

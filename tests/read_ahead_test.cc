@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/date_locale.h"
 #include "platform/time_zone.h"
 #include "tests/support/recording_front_end.h"
+#include "tests/support/refusing_file_system.h"
 #include "tests/support/scripted_file_system.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/watchdog.h"
@@ -439,6 +441,142 @@ TEST_F(ReadAheadTest, ReadsStayWithinTheWindowAheadOfTheFileAtHand) {
   EXPECT_LE(worstLead.load(), kAhead.Window - 1);
   EXPECT_GE(worstLead.load(), 1) << "nothing was read ahead";
   EXPECT_EQ(frontEnd.Stamped, whole.Stamped);
+}
+
+// Share modes as Windows keeps them, one per handle: while this process has a file open for
+// writing nothing opens it, and while it has it open for reading nothing opens it for writing;
+// a refused open gives EAGAIN. Reads take a moment, so that reads ahead overlap the stamps.
+class HandleSharingFileSystem : public testing::RefusingFileSystem {
+ public:
+  explicit HandleSharingFileSystem(bool saysSo) : FSaysSo(saysSo) {}
+
+  bool OwnOpensConflict() const override { return FSaysSo; }
+  std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& path,
+                                                         int& error) const override {
+    if (!take(path, false, error)) return nullptr;
+    auto inner = RefusingFileSystem::OpenForReading(path, error);
+    if (!inner) {
+      give(path, false);
+      return nullptr;
+    }
+    return std::make_unique<Reader>(*this, path, std::move(inner));
+  }
+  std::unique_ptr<platform::WritableFile> OpenExistingForWriting(const std::string& path,
+                                                                 bool append,
+                                                                 int& error) const override {
+    if (!take(path, true, error)) return nullptr;
+    auto inner = RefusingFileSystem::OpenExistingForWriting(path, append, error);
+    if (!inner) {
+      give(path, true);
+      return nullptr;
+    }
+    return std::make_unique<Writer>(*this, path, std::move(inner));
+  }
+
+ private:
+  struct Holders {
+    int Readers = 0;
+    bool Writer = false;
+  };
+  class Reader : public platform::ReadableFile {
+   public:
+    Reader(const HandleSharingFileSystem& files, std::string path,
+           std::unique_ptr<platform::ReadableFile> inner)
+        : FFiles(files), FPath(std::move(path)), FInner(std::move(inner)) {}
+    ~Reader() override { FFiles.give(FPath, false); }
+    int64_t Read(void* buffer, size_t count) override {
+      std::this_thread::sleep_for(1ms);
+      return FInner->Read(buffer, count);
+    }
+    int64_t Size() const override { return FInner->Size(); }
+    platform::FileKind Kind() const override { return FInner->Kind(); }
+
+   private:
+    const HandleSharingFileSystem& FFiles;
+    std::string FPath;
+    std::unique_ptr<platform::ReadableFile> FInner;
+  };
+  class Writer : public platform::WritableFile {
+   public:
+    Writer(const HandleSharingFileSystem& files, std::string path,
+           std::unique_ptr<platform::WritableFile> inner)
+        : FFiles(files), FPath(std::move(path)), FInner(std::move(inner)) {}
+    ~Writer() override { Close(); }
+    int GetLastWriteTime(platform::FileTime& time) const override {
+      return FInner->GetLastWriteTime(time);
+    }
+    int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) override {
+      return FInner->SetLastWriteTime(unixSeconds, nanoseconds);
+    }
+    int Write(const void* data, size_t count) override { return FInner->Write(data, count); }
+    int Close() override {
+      if (!FOpen) return 0;
+      FOpen = false;
+      const int error = FInner->Close();
+      FFiles.give(FPath, true);
+      return error;
+    }
+
+   private:
+    const HandleSharingFileSystem& FFiles;
+    std::string FPath;
+    std::unique_ptr<platform::WritableFile> FInner;
+    bool FOpen = true;
+  };
+
+  bool take(const std::string& path, bool writing, int& error) const {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    Holders& holders = FHolders[path];
+    if (holders.Writer || (writing && holders.Readers > 0)) {
+      error = EAGAIN;
+      return false;
+    }
+    if (writing)
+      holders.Writer = true;
+    else
+      ++holders.Readers;
+    return true;
+  }
+  void give(const std::string& path, bool writing) const {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    Holders& holders = FHolders[path];
+    if (writing)
+      holders.Writer = false;
+    else
+      --holders.Readers;
+  }
+
+  const bool FSaysSo;
+  mutable std::mutex FMutex;
+  mutable std::map<std::string, Holders> FHolders;
+};
+
+// A file listed many times over, where the process's own opens conflict: the run stamps each
+// listing as the run file by file does, with warnings and with errors ignored (the pool stamping).
+// A file system that hides the conflict shows what reading ahead would do there.
+TEST(ReadAheadSharingTest, OwnOpensThatConflictGetTheirFilesOneAtATime) {
+  TempTree folder;
+  const std::string path = folder.Write("again.eml", message("Wed, 12 Jan 2011 10:00:00 +0900"));
+  std::deque<std::u16string> targets(24, TextFromUtf8(path));
+  const platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
+  const std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
+  const auto failuresOfRun = [&](const HandleSharingFileSystem& files, bool ignoreErrors) {
+    RecordingFrontEnd frontEnd;
+    batch::RunSettings settings;
+    settings.IgnoreErrors = ignoreErrors;
+    settings.Ahead = {4, 16, true};
+    const platform::Services services{files, zone, *locale};
+    std::deque<std::u16string> listed = targets;
+    batch::RunBatch(listed, settings, frontEnd, services);
+    EXPECT_EQ(frontEnd.Stamped.size() + frontEnd.Failed.size(), targets.size());
+    return frontEnd.Failed.size();
+  };
+  for (const bool ignoreErrors : {false, true}) {
+    SCOPED_TRACE(ignoreErrors ? "errors ignored" : "warnings");
+    EXPECT_EQ(failuresOfRun(HandleSharingFileSystem(true), ignoreErrors), 0u);
+    EXPECT_GT(failuresOfRun(HandleSharingFileSystem(false), ignoreErrors), 0u)
+        << "reading ahead no longer meets the stamps: this test shows nothing";
+  }
 }
 
 #ifndef _WIN32  // fork and getrusage

@@ -94,6 +94,7 @@ class FaultyFileSystem : public platform::FileSystem {
     return FInner.CreateNew(path, error);
   }
   int CurrentDirectory(std::string& path) const override { return FInner.CurrentDirectory(path); }
+  bool OwnOpensConflict() const override { return FInner.OwnOpensConflict(); }
   int CreateFolders(const std::string& path) const override { return FInner.CreateFolders(path); }
   int RemoveFile(const std::string& path) const override { return FInner.RemoveFile(path); }
 

@@ -48,6 +48,7 @@ class FullFileSystem : public platform::FileSystem {
     return std::make_unique<LimitedFile>(std::move(file), SpaceLeft);
   }
   int CurrentDirectory(std::string& path) const override { return FInner.CurrentDirectory(path); }
+  bool OwnOpensConflict() const override { return FInner.OwnOpensConflict(); }
   int CreateFolders(const std::string& path) const override {
     return CreateError != 0 ? CreateError : FInner.CreateFolders(path);
   }

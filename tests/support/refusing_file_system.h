@@ -67,6 +67,7 @@ class RefusingFileSystem : public platform::FileSystem {
     }
     return FInner.CreateNew(path, error);
   }
+  bool OwnOpensConflict() const override { return FInner.OwnOpensConflict(); }
   int CurrentDirectory(std::string& path) const override {
     if (CurrentDirectoryError != 0) return CurrentDirectoryError;
     return FInner.CurrentDirectory(path);
