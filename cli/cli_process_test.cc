@@ -157,8 +157,9 @@ TEST(CliProcessTest, StampsAFileAtEachOfItsListings) {
                        tree.Root());
     EXPECT_EQ(child.Wait(), 0) << child.Err;
     EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
-    if (std::string(option) == "-i")
+    if (std::string(option) == "-i") {
       EXPECT_NE(child.Err.find("5 files: 5 stamped, 0 failed"), std::string::npos) << child.Err;
+    }
   }
 }
 
