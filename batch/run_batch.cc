@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -114,7 +116,7 @@ class AbandonOnExit {
 };
 
 // With a journal and the pool stamping, the run writes the records of this many opened files
-// at most in one write.
+// at most in one write; while it hands files over, it waits until so many are opened.
 constexpr size_t kRecordsPerWrite = 64;
 
 // One found path's second check, made ahead of its turn.
@@ -129,7 +131,8 @@ struct FileSlot {
   bool TooLarge = false;  // the pool gave up reading it: the run loads it at its turn
   FileDate Packed = 0;
   common::TDateTime Stamped = 0;
-  // With a journal, the pool only opens the file for its stamp: the run records and stamps it.
+  // With a journal, the pool opens the file and reads its time first, and sets the time after
+  // the run has recorded it.
   OpenedForStamp Opened;
   std::exception_ptr Failure;
 };
@@ -167,11 +170,11 @@ class Run {
           keepingFailure(slot.Failure,
                          [&] { slot.Look = LookAtPath(found[item], FServices.Files); });
         },
-        nullptr);
+        nullptr, nullptr);
     for (size_t item = 0; item < found.size(); ++item) {
       if (FFrontEnd.CancellationRequested()) return false;
       FFrontEnd.SetProgressPosition(++number);
-      FPool->WaitFirst(item);
+      FPool->Wait(WorkAhead::Step::First, item);
       const FoundSlot& slot = slots[item % slots.size()];
       if (slot.Failure) std::rethrow_exception(slot.Failure);
       classifyTelling(found[item], slot.Look, fileList, folderList, FFrontEnd);
@@ -233,7 +236,10 @@ class Run {
       readInto(slot, fileList[item], FServices.Files);
     };
     const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
+    // When the pool stamps, its second job stamps the file; with a journal it only opens the
+    // file and reads the time it has, and the third sets its time once its record is written.
     WorkAhead::Job write = nullptr;
+    WorkAhead::Job finish = nullptr;
     if (stampsAhead) {
       write = [&](size_t item) {
         FileSlot& slot = slots[item % slots.size()];
@@ -246,15 +252,22 @@ class Run {
         });
       };
     }
+    if (stampsAhead && journal) {
+      finish = [&](size_t item) {
+        FileSlot& slot = slots[item % slots.size()];
+        if (slot.Failure) return;
+        keepingFailure(slot.Failure, [&] { slot.Stamped = StampOpened(slot.Opened); });
+      };
+    }
     // Declared after everything the jobs use: no job runs any more when those go away.
     const AbandonOnExit abandon(*FPool);
-    FPool->Start(fileList.size(), std::move(read), std::move(write));
+    FPool->Start(fileList.size(), std::move(read), std::move(write), std::move(finish));
 
     if (!stampsAhead) {
       for (size_t item = 0; item < fileList.size(); ++item) {
         if (FFrontEnd.CancellationRequested()) return false;
         FFrontEnd.SetProgressPosition(++number);
-        FPool->WaitFirst(item);
+        FPool->Wait(WorkAhead::Step::First, item);
         readLeftOver(item);
         FileSlot& slot = slots[item % slots.size()];
         count(stampCollectingFailure(
@@ -271,39 +284,16 @@ class Run {
 
     // The pool stamps; the run hands each file over after its check point and its position,
     // and passes the outcomes on in list order. After a cancel, the files already handed over
-    // are finished and passed on: none beyond the position shown is stamped.
+    // are finished and passed on: none beyond the position shown is stamped. Each file goes
+    // through: handed over (its second job permitted), recorded (its record written, and its
+    // third job permitted), delivered (its outcome passed on, its slot released).
     size_t delivered = 0;
+    size_t recorded = 0;
     size_t permitted = 0;
-    // With a journal the pool opens the files and the run stamps them in list order, as they
-    // come: this file and the opened ones after it whose second jobs are over, their records
-    // in one write before any of them changes. A file named again ends the group, so that its
-    // time before is read after its first change.
-    const auto stampOpenedFrom = [&](size_t first) {
-      std::vector<OpenedForStamp*> group;
-      std::vector<FileSlot*> groupSlots;
-      for (size_t item = first; item < permitted && group.size() < kRecordsPerWrite; ++item) {
-        if (item != first && !FPool->SecondFinished(item)) break;
-        FileSlot& slot = slots[item % slots.size()];
-        if (slot.Failure) continue;
-        const bool again = std::any_of(group.begin(), group.end(), [&](const OpenedForStamp* o) {
-          return o->Path == slot.Opened.Path;
-        });
-        if (again) break;
-        group.push_back(&slot.Opened);
-        groupSlots.push_back(&slot);
-      }
-      std::vector<std::exception_ptr> failures;
-      StampRecordedTogether(group, *journal, failures);
-      for (size_t i = 0; i < group.size(); ++i) {
-        groupSlots[i]->Failure = failures[i];
-        groupSlots[i]->Stamped = group[i]->Local;
-        group[i]->File.reset();
-      }
-    };
+    // Passes on the outcome of the oldest file not yet delivered, whose third job is over.
     const auto deliver = [&] {
       const size_t item = delivered++;
       FileSlot& slot = slots[item % slots.size()];
-      if (slot.Opened.File) stampOpenedFrom(item);
       count(stampCollectingFailure(
           fileList[item],
           [&] {
@@ -313,6 +303,44 @@ class Run {
           FSettings, FFrontEnd, errors));
       FPool->Release(item);
     };
+    // The files from `recorded` on whose second jobs are over, if at least `least` of them are:
+    // with a journal, their records are written in list order in one write before any of them
+    // changes; then their third jobs may run. A journal that cannot be written ends the run
+    // once the files recorded before have been passed on.
+    const auto record = [&](size_t least) {
+      const size_t end =
+          FPool->Finished(WorkAhead::Step::Second, recorded,
+                          std::min(permitted, recorded + kRecordsPerWrite));
+      if (end < recorded + least || end == recorded) return;
+      if (journal) {
+        std::vector<JournalRecord> records;
+        records.reserve(end - recorded);
+        for (size_t item = recorded; item < end; ++item) {
+          const FileSlot& slot = slots[item % slots.size()];
+          if (!slot.Failure) records.push_back(RecordOf(slot.Opened));
+        }
+        try {
+          if (!records.empty()) journal->Record(records);
+        } catch (const EJournalError&) {
+          for (; delivered < recorded; deliver()) FPool->Wait(WorkAhead::Step::Third, delivered);
+          throw;
+        }
+      }
+      FPool->Permit(WorkAhead::Step::Third, end - 1);
+      recorded = end;
+    };
+    const auto deliverOldest = [&] {
+      if (delivered == recorded) {
+        FPool->Wait(WorkAhead::Step::Second, delivered);
+        record(1);
+      }
+      FPool->Wait(WorkAhead::Step::Third, delivered);
+      deliver();
+    };
+    // With a journal, a file listed again must have its time before read after the earlier
+    // listing's change: its second job waits until that listing is delivered. This holds the
+    // latest listing of each path handed over and not yet delivered.
+    std::unordered_map<std::u16string_view, size_t> listedAt;
     size_t handedOver = 0;
     bool cancelled = false;
     for (; handedOver < fileList.size(); ++handedOver) {
@@ -321,20 +349,28 @@ class Run {
         break;
       }
       FFrontEnd.SetProgressPosition(++number);
-      while (handedOver >= delivered + slots.size()) {  // its slot is still taken
-        FPool->WaitSecond(delivered);
-        deliver();
+      while (handedOver >= delivered + slots.size()) deliverOldest();  // its slot is still taken
+      if (journal) {
+        const auto [latest, first] = listedAt.try_emplace(fileList[handedOver], handedOver);
+        if (!first) {
+          while (delivered <= latest->second) deliverOldest();
+          latest->second = handedOver;
+        }
+        if (listedAt.size() > 2 * slots.size()) {
+          std::erase_if(listedAt, [&](const auto& listing) { return listing.second < delivered; });
+        }
       }
-      FPool->WaitFirst(handedOver);
+      FPool->Wait(WorkAhead::Step::First, handedOver);
       readLeftOver(handedOver);
-      FPool->Permit(handedOver);
+      FPool->Permit(WorkAhead::Step::Second, handedOver);
       permitted = handedOver + 1;
-      while (delivered <= handedOver && FPool->SecondFinished(delivered)) deliver();
+      if (permitted >= recorded + kRecordsPerWrite) record(kRecordsPerWrite);
+      if (delivered < recorded) {
+        const size_t done = FPool->Finished(WorkAhead::Step::Third, delivered, recorded);
+        while (delivered < done) deliver();
+      }
     }
-    while (delivered < handedOver) {
-      FPool->WaitSecond(delivered);
-      deliver();
-    }
+    while (delivered < handedOver) deliverOldest();
     return !cancelled;
   }
 

@@ -27,8 +27,9 @@ struct ReadAhead {
   int Window = 0;
   // With IgnoreErrors set, the pool also writes the time stamps, several files at once, each
   // after the run has checked for cancellation and set the progress to it. No warning can then
-  // be owed to a file before a later one is stamped. With a journal the pool only opens the
-  // files: the run records and stamps them in list order, the records of several in one write.
+  // be owed to a file before a later one is stamped. With a journal the pool opens the files and
+  // reads their times, the run records them in list order, the records of several in one write,
+  // and the pool then sets their times.
   bool Stamps = false;
 };
 

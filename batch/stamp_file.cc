@@ -30,8 +30,9 @@ std::u16string receivedDate(const std::u16string& received) {
                           common::UserText::Plain(u"\n" + common::SystemErrorText(code)));
 }
 
+// The file opened for writing and, with withBefore, the time it has read through it.
 OpenedForStamp openForStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
-                            const platform::Services& services) {
+                            const platform::Services& services, bool withBefore) {
   OpenedForStamp opened;
   opened.Path = common::PathToBytes(fileName);
   int error = 0;
@@ -41,27 +42,17 @@ OpenedForStamp openForStamp(const std::u16string& fileName, bool isDate, common:
   if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
   opened.Seconds = StampedMoment(local, services.Zone);
   opened.Local = local;
-  return opened;
-}
-
-void setStampedTime(OpenedForStamp& opened) {
-  if (const int error = opened.File->SetLastWriteTime(opened.Seconds, 0))
+  if (withBefore && (error = opened.File->GetLastWriteTime(opened.Before)) != 0)
     throwTimeStampFailure(error);
-  // Nothing was written through the descriptor, so closing has nothing to report.
-  opened.File->Close();
-  opened.File.reset();
+  return opened;
 }
 
 // WriteFileTimeStamp for a packed value already unpacked (isDate false when it is no date).
 void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
                     const platform::Services& services, JournalWriter* journal) {
-  OpenedForStamp opened = openForStamp(fileName, isDate, local, services);
-  if (journal) {
-    platform::FileTime before;
-    if (const int error = opened.File->GetLastWriteTime(before)) throwTimeStampFailure(error);
-    journal->Record(opened.Path, before, {opened.Seconds, 0});
-  }
-  setStampedTime(opened);
+  OpenedForStamp opened = openForStamp(fileName, isDate, local, services, journal != nullptr);
+  if (journal) journal->Record(opened.Path, opened.Before, {opened.Seconds, 0});
+  StampOpened(opened);
 }
 
 }  // namespace
@@ -82,35 +73,20 @@ OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
                             const platform::Services& services) {
   common::TDateTime local = 0;
   const bool isDate = TryFileDateToDateTime(packed, local);
-  return openForStamp(fileName, isDate, local, services);
+  return openForStamp(fileName, isDate, local, services, true);
 }
 
-void StampRecordedTogether(const std::vector<OpenedForStamp*>& files, JournalWriter& journal,
-                           std::vector<std::exception_ptr>& failures) {
-  failures.assign(files.size(), nullptr);
-  std::vector<JournalRecord> records;
-  records.reserve(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    platform::FileTime before;
-    if (const int error = files[i]->File->GetLastWriteTime(before)) {
-      try {
-        throwTimeStampFailure(error);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-      continue;
-    }
-    records.push_back({files[i]->Path, before, {files[i]->Seconds, 0}});
-  }
-  journal.Record(records);
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (failures[i]) continue;
-    try {
-      setStampedTime(*files[i]);
-    } catch (...) {
-      failures[i] = std::current_exception();
-    }
-  }
+JournalRecord RecordOf(const OpenedForStamp& opened) {
+  return {opened.Path, opened.Before, {opened.Seconds, 0}};
+}
+
+common::TDateTime StampOpened(OpenedForStamp& opened) {
+  const int error = opened.File->SetLastWriteTime(opened.Seconds, 0);
+  // Nothing was written through the descriptor, so closing has nothing to report.
+  opened.File->Close();
+  opened.File.reset();
+  if (error) throwTimeStampFailure(error);
+  return opened.Local;
 }
 
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,

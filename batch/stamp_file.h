@@ -33,22 +33,24 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
 struct OpenedForStamp {
   std::string Path;  // the bytes it was opened by
   std::unique_ptr<platform::WritableFile> File;
+  platform::FileTime Before;    // the time it has, read through the open file
   int64_t Seconds = 0;          // the time it gets (UTC)
   common::TDateTime Local = 0;  // the same time in local time, as stamped
 };
 
-// WriteFileTimeStamp's first half: the file opened and the time it gets worked out, nothing
-// changed yet. Throws WriteFileTimeStamp's failures of these steps.
+// WriteFileTimeStamp's first half with a journal: the file opened, the time it has read through
+// it and the time it gets worked out; nothing changed yet. Throws WriteFileTimeStamp's failures
+// of these steps, and then the file is closed again.
 OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
                             const platform::Services& services);
 
-// WriteFileTimeStamp's second half for several opened files with one journal write: every
-// file's time before is read, their records written at once, then each file gets its time and
-// is closed. No path may come twice (the second's time before would be read before the first is
-// changed). failures[i] is set to the failure of files[i], when it has one; a journal that
-// cannot be written throws EJournalError, and then no file has been changed.
-void StampRecordedTogether(const std::vector<OpenedForStamp*>& files, JournalWriter& journal,
-                           std::vector<std::exception_ptr>& failures);
+// The record of an opened file's change, for its journal.
+JournalRecord RecordOf(const OpenedForStamp& opened);
+
+// WriteFileTimeStamp's second half: the opened file gets its time and is closed (also when the
+// time is refused, which throws the time-stamp failure). Returns the local time stamped. Only
+// for a file whose record has been written.
+common::TDateTime StampOpened(OpenedForStamp& opened);
 
 struct StampOptions {
   // Everything but the writing is done, and a packed value that would be refused fails as the

@@ -22,35 +22,42 @@ WorkAhead::~WorkAhead() {
   for (std::thread& thread : FThreads) thread.join();
 }
 
-void WorkAhead::Start(size_t count, Job first, Job second) {
+void WorkAhead::Start(size_t count, Job first, Job second, Job third) {
   std::unique_lock<std::mutex> lock(FMutex);
   FAbandoned = true;  // whatever still runs of the list before belongs to it
   while (FRunning > 0) FJobDone.wait(lock);
-  FFirst = std::move(first);
-  FSecond = std::move(second);
+  FJobs[0] = std::move(first);
+  FJobs[1] = std::move(second);
+  FJobs[2] = std::move(third);
   std::fill(FDone.begin(), FDone.end(), 0);
   FCount = count;
-  FNextFirst = FPermitted = FNextSecond = FReleased = 0;
+  std::fill(std::begin(FNext), std::end(FNext), 0);
+  std::fill(std::begin(FPermitted), std::end(FPermitted), 0);
+  FReleased = 0;
   FWaitingFor = SIZE_MAX;
   FAbandoned = false;
   wakeLocked(true);
 }
 
-bool WorkAhead::firstMayStartLocked() const {
-  return FNextFirst < FCount && FNextFirst < FReleased + FWindow;
+// The items whose job of this step may start are those below this one: for the first step the
+// window's end, for a later one the run's permit.
+size_t WorkAhead::reachableLocked(size_t step) const {
+  return step == 0 ? std::min(FCount, FReleased + FWindow) : FPermitted[step];
 }
+
+bool WorkAhead::firstMayStartLocked() const { return FNext[0] < reachableLocked(0); }
 
 // Waking a thread costs more than a job on a fast disk, so sleepers are woken in batches: the
 // workers once a quarter of the window has work for them (as many as there are jobs), the run
-// once a quarter of the window past the item it needs is done too (see waitLocked). The run
-// forces a wake-up when it is about to wait itself, so nothing it needs is left unstarted.
+// once a quarter of the window past the item it needs is done too (see Wait). The run forces a
+// wake-up when it is about to wait itself, so nothing it needs is left unstarted.
 size_t WorkAhead::batch() const { return std::max<size_t>(FWindow / 4, 1); }
 
 void WorkAhead::wakeLocked(bool force) {
   if (FIdle == 0 || FAbandoned) return;
-  const size_t firsts =
-      firstMayStartLocked() ? std::min(FCount, FReleased + FWindow) - FNextFirst : 0;
-  const size_t jobs = firsts + (FPermitted - FNextSecond);
+  size_t jobs = 0;
+  for (size_t step = 0; step < kSteps; ++step)
+    jobs += std::max(reachableLocked(step), FNext[step]) - FNext[step];
   if (jobs == 0 || (!force && jobs < batch())) return;
   for (size_t woken = 0; woken < jobs && woken < static_cast<size_t>(FIdle); ++woken)
     FWorkReady.notify_one();
@@ -65,24 +72,31 @@ bool WorkAhead::doneLocked(size_t from, size_t until, char done) const {
 void WorkAhead::work() {
   std::unique_lock<std::mutex> lock(FMutex);
   for (;;) {
-    // Second jobs first: they finish items the run is waiting to hand on.
-    const bool second = !FAbandoned && FNextSecond < FPermitted;
-    const bool first = !second && !FAbandoned && firstMayStartLocked();
-    if (!second && !first) {
+    // The latest step first: it finishes items the run is waiting to hand on.
+    size_t step = kSteps;
+    if (!FAbandoned) {
+      for (size_t later = kSteps; later-- > 0;) {
+        if (FNext[later] < reachableLocked(later)) {
+          step = later;
+          break;
+        }
+      }
+    }
+    if (step == kSteps) {
       if (FExiting) return;
       ++FIdle;
       FWorkReady.wait(lock);
       --FIdle;
       continue;
     }
-    const size_t item = second ? FNextSecond++ : FNextFirst++;
-    const Job& job = second ? FSecond : FFirst;
+    const size_t item = FNext[step]++;
+    const Job& job = FJobs[step];
     ++FRunning;
     lock.unlock();
     job(item);
     lock.lock();
     --FRunning;
-    const char done = second ? kSecondDone : kFirstDone;
+    const char done = doneBit(step);
     FDone[item % FWindow] |= done;
     if ((FWaitingOn == done && item >= FWaitingFor && item <= FWaitingUntil &&
          doneLocked(FWaitingFor, FWaitingUntil, done)) ||
@@ -91,12 +105,15 @@ void WorkAhead::work() {
   }
 }
 
-// Waits for item's job, and lets itself be woken only when the jobs up to `until` are done as
-// well: the items that follow are then at hand without another wait. Every item up to `until`
-// can start without the run doing anything more.
-void WorkAhead::waitLocked(std::unique_lock<std::mutex>& lock, size_t item, size_t until,
-                           char done) {
+// Waits for the item's job, and lets itself be woken only when the jobs of the step up to a
+// quarter window further are done as well (as far as they can start without the run doing
+// anything more): the items that follow are then at hand without another wait.
+void WorkAhead::Wait(Step which, size_t item) {
+  const auto step = static_cast<size_t>(which);
+  const char done = doneBit(step);
+  std::unique_lock<std::mutex> lock(FMutex);
   if (FDone[item % FWindow] & done) return;
+  const size_t until = std::max(item, std::min(item + batch(), reachableLocked(step)) - 1);
   wakeLocked(true);
   FWaitingFor = item;
   FWaitingUntil = until;
@@ -107,27 +124,25 @@ void WorkAhead::waitLocked(std::unique_lock<std::mutex>& lock, size_t item, size
   FWaitingOn = 0;
 }
 
-void WorkAhead::WaitFirst(size_t item) {
-  std::unique_lock<std::mutex> lock(FMutex);
-  const size_t reachable = std::min(FCount, FReleased + FWindow) - 1;
-  waitLocked(lock, item, std::max(item, std::min(item + batch() - 1, reachable)), kFirstDone);
-}
-
-void WorkAhead::Permit(size_t item) {
+void WorkAhead::Permit(Step which, size_t item) {
+  const auto step = static_cast<size_t>(which);
   std::lock_guard<std::mutex> lock(FMutex);
-  FPermitted = std::max(FPermitted, item + 1);
+  if (item < FPermitted[step]) return;
+  if (!FJobs[step]) {
+    // Nothing to run: the step is over at once.
+    for (size_t next = FPermitted[step]; next <= item; ++next) FDone[next % FWindow] |= doneBit(step);
+    FNext[step] = item + 1;
+  }
+  FPermitted[step] = item + 1;
   wakeLocked(false);
 }
 
-bool WorkAhead::SecondFinished(size_t item) {
+size_t WorkAhead::Finished(Step which, size_t from, size_t until) {
+  const char done = doneBit(static_cast<size_t>(which));
   std::lock_guard<std::mutex> lock(FMutex);
-  return (FDone[item % FWindow] & kSecondDone) != 0;
-}
-
-void WorkAhead::WaitSecond(size_t item) {
-  std::unique_lock<std::mutex> lock(FMutex);
-  waitLocked(lock, item, std::max(item, std::min(item + batch() - 1, FPermitted - 1)),
-             kSecondDone);
+  for (; from < until; ++from)
+    if (!(FDone[from % FWindow] & done)) return from;
+  return until;
 }
 
 void WorkAhead::Release(size_t item) {

@@ -46,10 +46,10 @@ TEST(WorkAheadTest, EveryItemRunsOnceWithinTheWindowAndTheRunSeesItsResult) {
           std::lock_guard<std::mutex> lock(mutex);
           ran.insert(item);
         },
-        nullptr);
+        nullptr, nullptr);
     for (size_t item = 0; item < kCount; ++item) {
       if (item % 50 == 0) std::this_thread::sleep_for(2ms);  // let the pool fill the window
-      pool.WaitFirst(item);
+      pool.Wait(WorkAhead::Step::First, item);
       ASSERT_EQ(slots[item % slots.size()], item * 7 + 1);
       released = item + 1;  // before the pool may reuse the slot
       pool.Release(item);
@@ -62,55 +62,81 @@ TEST(WorkAheadTest, EveryItemRunsOnceWithinTheWindowAndTheRunSeesItsResult) {
   }
 }
 
-// Second jobs run only for items the run has permitted, after their first job, and what the run
-// wrote before permitting is what they see.
-TEST(WorkAheadTest, SecondJobsRunOnlyOncePermittedAndSeeWhatTheRunWrote) {
+// Later jobs run only for items the run has permitted, each after the step before it, and what
+// the run wrote before permitting is what they see. The run permits third jobs in groups, as the
+// batch run does once it has recorded a group; an empty third job is over once permitted.
+TEST(WorkAheadTest, LaterJobsRunOnlyOncePermittedAndSeeWhatTheRunWrote) {
   for (const Shape shape : kShapes) {
-    SCOPED_TRACE("threads " + std::to_string(shape.threads) + ", window " +
-                 std::to_string(shape.window));
-    testing::Watchdog watchdog(20s, "a list of 200 items in two stages");
-    constexpr size_t kCount = 200;
-    WorkAhead pool(shape.threads, shape.window);
-    struct Slot {
-      int first = 0, byRun = 0, second = 0;
-    };
-    std::vector<Slot> slots(pool.Window());
-    std::atomic<size_t> permitted{0};
-    std::atomic<int> early{0};
-    pool.Start(
-        kCount,
-        [&](size_t item) {
-          Slot& slot = slots[item % slots.size()];
-          slot = Slot{};
-          slot.first = static_cast<int>(item);
-        },
-        [&](size_t item) {
-          Slot& slot = slots[item % slots.size()];
-          if (item >= permitted.load()) ++early;
-          slot.second = slot.first + slot.byRun;
-        });
-    size_t delivered = 0;
-    const auto deliver = [&] {
-      const Slot& slot = slots[delivered % slots.size()];
-      EXPECT_EQ(slot.second, static_cast<int>(delivered) + 1000);
-      pool.Release(delivered++);
-    };
-    for (size_t item = 0; item < kCount; ++item) {
-      while (item >= delivered + pool.Window()) {
-        pool.WaitSecond(delivered);
+    for (const bool withThird : {true, false}) {
+      SCOPED_TRACE("threads " + std::to_string(shape.threads) + ", window " +
+                   std::to_string(shape.window) + (withThird ? ", three steps" : ", two steps"));
+      testing::Watchdog watchdog(20s, "a list of 200 items in three steps");
+      constexpr size_t kCount = 200;
+      constexpr size_t kGroup = 5;
+      WorkAhead pool(shape.threads, shape.window);
+      struct Slot {
+        int first = 0, byRun = 0, second = 0, recorded = 0, third = 0;
+      };
+      std::vector<Slot> slots(pool.Window());
+      std::atomic<size_t> permitted{0}, thirdsPermitted{0};
+      std::atomic<int> early{0};
+      pool.Start(
+          kCount,
+          [&](size_t item) {
+            Slot& slot = slots[item % slots.size()];
+            slot = Slot{};
+            slot.first = static_cast<int>(item);
+          },
+          [&](size_t item) {
+            Slot& slot = slots[item % slots.size()];
+            if (item >= permitted.load()) ++early;
+            slot.second = slot.first + slot.byRun;
+          },
+          withThird ? WorkAhead::Job([&](size_t item) {
+            Slot& slot = slots[item % slots.size()];
+            if (item >= thirdsPermitted.load()) ++early;
+            slot.third = slot.second + slot.recorded;
+          })
+                    : nullptr);
+      size_t delivered = 0, recorded = 0;
+      const auto deliver = [&] {
+        const Slot& slot = slots[delivered % slots.size()];
+        EXPECT_EQ(slot.second, static_cast<int>(delivered) + 1000);
+        EXPECT_EQ(slot.third, withThird ? static_cast<int>(delivered) + 3000 : 0);
+        pool.Release(delivered++);
+      };
+      // Writes down what second jobs are over from `recorded` on, then permits their thirds.
+      const auto record = [&](size_t until) {
+        const size_t end = pool.Finished(WorkAhead::Step::Second, recorded, until);
+        if (end == recorded) return;
+        for (; recorded < end; ++recorded) {
+          Slot& slot = slots[recorded % slots.size()];
+          EXPECT_EQ(slot.second, static_cast<int>(recorded) + 1000);
+          slot.recorded = 2000;
+        }
+        thirdsPermitted = end;
+        pool.Permit(WorkAhead::Step::Third, end - 1);
+      };
+      const auto deliverOldest = [&] {
+        if (delivered == recorded) {
+          pool.Wait(WorkAhead::Step::Second, delivered);
+          record(delivered + 1);
+        }
+        pool.Wait(WorkAhead::Step::Third, delivered);
         deliver();
+      };
+      for (size_t item = 0; item < kCount; ++item) {
+        while (item >= delivered + pool.Window()) deliverOldest();
+        pool.Wait(WorkAhead::Step::First, item);
+        slots[item % slots.size()].byRun = 1000;
+        permitted = item + 1;
+        pool.Permit(WorkAhead::Step::Second, item);
+        if (item % kGroup == kGroup - 1) record(item + 1);
+        while (delivered < recorded && pool.Finished(WorkAhead::Step::Third, delivered)) deliver();
       }
-      pool.WaitFirst(item);
-      slots[item % slots.size()].byRun = 1000;
-      permitted = item + 1;
-      pool.Permit(item);
-      while (delivered <= item && pool.SecondFinished(delivered)) deliver();
+      while (delivered < kCount) deliverOldest();
+      EXPECT_EQ(early.load(), 0);
     }
-    while (delivered < kCount) {
-      pool.WaitSecond(delivered);
-      deliver();
-    }
-    EXPECT_EQ(early.load(), 0);
   }
 }
 
@@ -128,8 +154,8 @@ TEST(WorkAheadTest, AbandonLeavesNoJobRunningAndTheNextListStartsFromItsFirstIte
         std::this_thread::sleep_for(1ms);
         --running;
       },
-      nullptr);
-  pool.WaitFirst(0);
+      nullptr, nullptr);
+  pool.Wait(WorkAhead::Step::First, 0);
   pool.Abandon();
   EXPECT_EQ(running.load(), 0);
   const int startedAtAbandon = started.load();
@@ -139,9 +165,9 @@ TEST(WorkAheadTest, AbandonLeavesNoJobRunningAndTheNextListStartsFromItsFirstIte
 
   std::vector<size_t> seen(16, SIZE_MAX);
   pool.Start(
-      3, [&](size_t item) { seen[item] = item; }, nullptr);
+      3, [&](size_t item) { seen[item] = item; }, nullptr, nullptr);
   for (size_t item = 0; item < 3; ++item) {
-    pool.WaitFirst(item);
+    pool.Wait(WorkAhead::Step::First, item);
     EXPECT_EQ(seen[item], item);
     pool.Release(item);
   }
