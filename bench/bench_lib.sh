@@ -14,6 +14,16 @@ tree_of() {
   echo "$dir"
 }
 
+# Sends the undo journals of quillmark-cli's runs to FOLDER (made if missing) instead of the
+# user's state folder, where every benchmark run would push out one of the user's own journals
+# and become the run a plain --undo undoes. The folder is made absolute: a relative
+# XDG_STATE_HOME is ignored, as for every XDG base folder.
+keep_journals_in() {
+  mkdir -p "$1"
+  XDG_STATE_HOME=$(cd "$1" && pwd)
+  export XDG_STATE_HOME
+}
+
 # Reads every file once, so that the page cache holds the tree.
 warm() { find "$1" -type f -exec cat {} + >/dev/null; }
 

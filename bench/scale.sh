@@ -35,6 +35,12 @@ if ! /usr/bin/time -v true >/dev/null 2>&1; then
   exit 1
 fi
 
+# The runs' undo journals (about 115 MB each at a million files) go to a folder of the run's own,
+# removed at the end: kept in the user's state folder they would push out the user's journals.
+. "$(dirname "$0")/bench_lib.sh"
+keep_journals_in "$trees/state"
+trap 'rm -rf "$trees/state"' EXIT
+
 largest=0
 for n in $sizes; do [ "$n" -gt "$largest" ] && largest=$n; done
 

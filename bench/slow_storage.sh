@@ -24,6 +24,7 @@ command -v fusermount3 >/dev/null || { echo "slow_storage: fusermount3 is missin
 
 tree=$(tree_of "$files")
 warm "$tree"
+keep_journals_in "$build/bench-trees/state"
 mount_point=$(mktemp -d "$build/bench-trees/slow-mount.XXXXXX")
 fs_pid=
 bench_pid=

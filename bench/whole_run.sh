@@ -18,8 +18,7 @@ require_tools "$cli" "$floor" "$build/bench/quillmark_make_tree"
 
 main_tree=$(tree_of "$files")
 warm "$main_tree"
-# The journals of the runs go to a folder of the benchmark's own, not to the home folder.
-export XDG_STATE_HOME="$build/bench-trees/state"
+keep_journals_in "$build/bench-trees/state"
 parts=${BENCH_PARTS:-all}
 if [ "$parts" = all ]; then
 echo "== $files messages: quillmark-cli -i -q against the floor and the Python peer (warm page cache)"

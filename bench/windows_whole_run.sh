@@ -17,6 +17,7 @@ require_tools "$cli" "$exe" "$build/bench/quillmark_make_tree"
 
 tree=$(tree_of "$files")
 warm "$tree"
+keep_journals_in "$build/bench-trees/state"
 echo "== $files messages: quillmark-cli -i -q, Linux and Windows under Wine (warm page cache)"
 hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
   -n linux "$cli -i -q $tree" \
