@@ -374,35 +374,44 @@ TEST_F(JournalRunTest, ARunKilledRightBeforeOrAfterAChangeLeavesAJournalThatUndo
   }
 }
 
+// Killed at random moments, file by file and stamping on a pool of the programs' shape (the
+// pool opens files and reads their times, the run records them in groups, the pool sets them).
 TEST_F(JournalRunTest, ARunKilledAtRandomMomentsLeavesAJournalThatUndoesIt) {
   std::mt19937 random(11);
   const std::map<std::string, FileTime> before = makeTree(300);
-  // How long a whole run takes here, so that the kills fall anywhere in it.
-  const auto start = std::chrono::steady_clock::now();
-  killRun(
-      before, [&] { run(journaled(), files); }, [](pid_t) {});
-  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::steady_clock::now() - start)
-                         .count();
-  undoLatest(false);
-  ASSERT_EQ(timesNow(before), before);
-  for (int round = 0; round < 10; ++round) {
-    const auto delay = static_cast<useconds_t>(random() % static_cast<uint64_t>(whole + 1));
-    SCOPED_TRACE("killed after " + std::to_string(delay) + " of " + std::to_string(whole) + " µs");
-    for (const std::string& path : batch::JournalFiles(journal.Folder, files))
-      files.RemoveFile(path);
-    const int changed = killRun(
-        before, [&] { run(journaled(), files); },
-        [delay](pid_t child) {
-          ::usleep(delay);
-          ::kill(child, SIGKILL);
-        });
-    if (batch::LatestJournal(journal.Folder, files).empty()) {
-      EXPECT_EQ(changed, 0) << "files changed without a record";
-      continue;
-    }
+  batch::RunSettings onPool = journaled();
+  onPool.Ahead = batch::kProgramReadAhead;
+  onPool.Ahead.Stamps = true;
+  for (const batch::RunSettings& settings : {journaled(), onPool}) {
+    SCOPED_TRACE(settings.Ahead.Threads == 0 ? "file by file" : "stamped on a pool");
+    // How long a whole run takes here, so that the kills fall anywhere in it.
+    const auto start = std::chrono::steady_clock::now();
+    killRun(
+        before, [&] { run(settings, files); }, [](pid_t) {});
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
     undoLatest(false);
-    EXPECT_EQ(timesNow(before), before) << changed << " files had been changed";
+    ASSERT_EQ(timesNow(before), before);
+    for (int round = 0; round < 10; ++round) {
+      const auto delay = static_cast<useconds_t>(random() % static_cast<uint64_t>(whole + 1));
+      SCOPED_TRACE("killed after " + std::to_string(delay) + " of " + std::to_string(whole) +
+                   " µs");
+      for (const std::string& path : batch::JournalFiles(journal.Folder, files))
+        files.RemoveFile(path);
+      const int changed = killRun(
+          before, [&] { run(settings, files); },
+          [delay](pid_t child) {
+            ::usleep(delay);
+            ::kill(child, SIGKILL);
+          });
+      if (batch::LatestJournal(journal.Folder, files).empty()) {
+        EXPECT_EQ(changed, 0) << "files changed without a record";
+        continue;
+      }
+      undoLatest(false);
+      EXPECT_EQ(timesNow(before), before) << changed << " files had been changed";
+    }
   }
 }
 
