@@ -45,8 +45,8 @@ def main():
         sys.exit(__doc__)
     rounds = int(sys.argv[1])
     commands = []
-    for spec in sys.argv[2:]:
-        name, _, command = spec.partition("=")
+    for argument in sys.argv[2:]:
+        name, _, command = argument.partition("=")
         commands.append((name, shlex.split(command)))
     results = {name: [] for name, _ in commands}
     for number in range(rounds + 1):
