@@ -1,6 +1,7 @@
 #include "batch/work_ahead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace quillmark::batch {
@@ -35,6 +36,7 @@ void WorkAhead::Start(size_t count, Job first, Job second, Job third) {
   std::fill(std::begin(FPermitted), std::end(FPermitted), 0);
   FReleased = 0;
   FWaitingFor = SIZE_MAX;
+  FHelpedSlowly = false;
   FAbandoned = false;
   wakeLocked(true);
 }
@@ -56,7 +58,7 @@ size_t WorkAhead::batch() const { return std::max<size_t>(FWindow / 4, 1); }
 void WorkAhead::wakeLocked(bool force) {
   if (FIdle == 0 || FAbandoned) return;
   size_t jobs = 0;
-  for (size_t step = 0; step < kSteps; ++step)
+  for (size_t step = 0; step < (FHelpedSlowly ? kSteps : kHelpedStep); ++step)
     jobs += std::max(reachableLocked(step), FNext[step]) - FNext[step];
   if (jobs == 0 || (!force && jobs < batch())) return;
   for (size_t woken = 0; woken < jobs && woken < static_cast<size_t>(FIdle); ++woken)
@@ -105,6 +107,22 @@ void WorkAhead::work() {
   }
 }
 
+// Runs the oldest permitted third job no worker has taken, on the run's thread; false when there
+// is none.
+bool WorkAhead::helpLocked(std::unique_lock<std::mutex>& lock) {
+  if (FAbandoned || FNext[kHelpedStep] >= FPermitted[kHelpedStep]) return false;
+  const size_t item = FNext[kHelpedStep]++;
+  lock.unlock();
+  const auto start = std::chrono::steady_clock::now();
+  FJobs[kHelpedStep](item);
+  const bool slowly = std::chrono::steady_clock::now() - start > kSlowJob;
+  lock.lock();
+  FHelpedSlowly = slowly;
+  FDone[item % FWindow] |= doneBit(kHelpedStep);
+  if (FHelpedSlowly) wakeLocked(true);
+  return true;
+}
+
 // Waits for the item's job, and lets itself be woken only when the jobs of the step up to a
 // quarter window further are done as well (as far as they can start without the run doing
 // anything more): the items that follow are then at hand without another wait.
@@ -119,7 +137,7 @@ void WorkAhead::Wait(Step which, size_t item) {
   FWaitingUntil = until;
   FWaitingOn = done;
   while (!(FDone[item % FWindow] & done) || !(FAbandoned || doneLocked(item, until, done)))
-    FJobDone.wait(lock);
+    if (!helpLocked(lock)) FJobDone.wait(lock);
   FWaitingFor = SIZE_MAX;
   FWaitingOn = 0;
 }

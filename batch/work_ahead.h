@@ -3,7 +3,8 @@
 // beyond the oldest item the run still holds; a second and a third job (each optional) run once
 // the run has permitted them for that item, the third after the second. The run takes the items
 // in list order (Wait for the first job, Permit, Wait, Release), so what it does with them, and
-// in which order, stays what it was without the pool; only the waiting is shorter.
+// in which order, stays what it was without the pool; only the waiting is shorter. While the run
+// waits, it does permitted third jobs itself (see kHelpedStep).
 //
 // Results live with the caller, in a ring of Window() slots indexed by item % Window(): a job
 // writes the slot of its own item only, and a slot is not reused before the run has released its
@@ -16,6 +17,7 @@
 // whose C++ library loses wake-ups in the newer waiting primitives.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -62,8 +64,16 @@ class WorkAhead {
 
  private:
   static constexpr size_t kSteps = 3;
+  // Third jobs wake no worker: the run does them itself, in list order, while it waits, and
+  // workers that are awake anyway take them first. On a fast disk a third job costs less than
+  // waking a thread for it. Once one the run did took longer than kSlowJob (slow storage), the
+  // run cannot keep up alone: sleeping workers are woken for third jobs too, until one it does
+  // is quick again.
+  static constexpr size_t kHelpedStep = 2;
+  static constexpr std::chrono::microseconds kSlowJob{250};
   static char doneBit(size_t step) { return static_cast<char>(1 << step); }
   void work();
+  bool helpLocked(std::unique_lock<std::mutex>& lock);
   bool firstMayStartLocked() const;
   size_t reachableLocked(size_t step) const;
   size_t batch() const;
@@ -87,6 +97,7 @@ class WorkAhead {
   int FRunning = 0;               // jobs running now
   bool FAbandoned = false;        // no job of this list begins any more
   bool FExiting = false;          // the threads end
+  bool FHelpedSlowly = false;     // the last third job the run did took longer than kSlowJob
   std::vector<std::thread> FThreads;
 };
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -138,6 +139,47 @@ TEST(WorkAheadTest, LaterJobsRunOnlyOncePermittedAndSeeWhatTheRunWrote) {
       EXPECT_EQ(early.load(), 0);
     }
   }
+}
+
+// Third jobs wake no worker: while the run waits for one that no worker has taken, it does it
+// itself. Here both workers are held in first jobs until the third job is over (or 5 s have
+// passed), so the third job must run on the run's own thread.
+TEST(WorkAheadTest, TheRunDoesAThirdJobItselfWhileEveryWorkerIsBusy) {
+  testing::Watchdog watchdog(20s, "a third job with every worker busy");
+  std::mutex mutex;
+  std::condition_variable changed;
+  int held = 0;
+  bool thirdOver = false;
+  std::thread::id thirdRanOn;
+  WorkAhead pool(2, 8);
+  pool.Start(
+      8,
+      [&](size_t item) {
+        if (item < 2) return;  // Wait for item 0 lets itself be woken once item 1 is done too
+        std::unique_lock<std::mutex> lock(mutex);
+        ++held;
+        changed.notify_all();
+        changed.wait_for(lock, 5s, [&] { return thirdOver; });
+      },
+      nullptr,
+      [&](size_t) {
+        std::lock_guard<std::mutex> lock(mutex);
+        thirdRanOn = std::this_thread::get_id();
+      });
+  pool.Wait(WorkAhead::Step::First, 0);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return held >= 2; });
+  }
+  pool.Permit(WorkAhead::Step::Second, 0);
+  pool.Permit(WorkAhead::Step::Third, 0);
+  pool.Wait(WorkAhead::Step::Third, 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    thirdOver = true;
+    EXPECT_EQ(thirdRanOn, std::this_thread::get_id());
+  }
+  changed.notify_all();
 }
 
 // After Abandon no job of the list begins, the running ones have returned, and the pool can take
