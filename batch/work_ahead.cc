@@ -47,8 +47,6 @@ size_t WorkAhead::reachableLocked(size_t step) const {
   return step == 0 ? std::min(FCount, FReleased + FWindow) : FPermitted[step];
 }
 
-bool WorkAhead::firstMayStartLocked() const { return FNext[0] < reachableLocked(0); }
-
 // Waking a thread costs more than a job on a fast disk, so sleepers are woken in batches: the
 // workers once a quarter of the window has work for them (as many as there are jobs), the run
 // once a quarter of the window past the item it needs is done too (see Wait). The run forces a

@@ -74,7 +74,6 @@ class WorkAhead {
   static char doneBit(size_t step) { return static_cast<char>(1 << step); }
   void work();
   bool helpLocked(std::unique_lock<std::mutex>& lock);
-  bool firstMayStartLocked() const;
   size_t reachableLocked(size_t step) const;
   size_t batch() const;
   void wakeLocked(bool force);
