@@ -43,12 +43,14 @@ struct Outcome {
 };
 
 // Without -i: a warning per failure, then the report, on standard error (where the console
-// shows a CR LF as a line feed); the log beside.
+// shows a CR LF as a line feed); the log beside. Each run keeps its journal in a state folder
+// of its own: the report names the journal in full when a newer one lies beside it, as one
+// from a test running at the same time would.
 Outcome runIn(const TempTree& tree, const std::string& lang) {
   const std::string log = tree.Path("logs/" + lang + ".log");
   ChildProcess child({QUILLMARK_CLI_PROGRAM, "--error-log", log, tree.Path("m"),
                       tree.Path("no-such-folder-or-file")},
-                     {"LANG=" + lang, "TZ=UTC"});
+                     {"LANG=" + lang, "TZ=UTC", "XDG_STATE_HOME=" + tree.Path("state/" + lang)});
   Outcome outcome;
   outcome.Status = child.Wait();
   outcome.Err = withoutTimes(child.Err);
