@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
@@ -61,18 +62,27 @@ std::string journalName(platform::FileTime started) {
   return std::string(kNamePrefix) + buffer;
 }
 
-std::string joinPath(const std::string& folder, std::string_view name) {
-  std::string path = folder;
+// The name in the folder, into path (whose room is reused).
+void joinPathInto(std::string& path, std::string_view folder, std::string_view name) {
+  path = folder;
   if (path.empty() || !platform::IsPathDelimiter(static_cast<unsigned char>(path.back())))
     path += static_cast<char>(platform::kPathSeparator);
   path += name;
+}
+
+std::string joinPath(const std::string& folder, std::string_view name) {
+  std::string path;
+  joinPathInto(path, folder, name);
   return path;
 }
 
 // Whether a path stands on its own or is taken from the current folder, by the system's rules
-// (on Windows "C:\x" stands on its own).
+// (on Windows "C:\x" stands on its own). Those rules read the first three characters at most,
+// and only ASCII ones count, so only the first three bytes are decoded: a character cut short
+// there decodes as escaped bytes, which are no ASCII either.
 bool isAbsolute(std::string_view path) {
-  return !path.empty() && !platform::DependsOnCurrentDirectory(common::TextFromUtf8(path));
+  return !path.empty() &&
+         !platform::DependsOnCurrentDirectory(common::TextFromUtf8(path.substr(0, 3)));
 }
 
 bool readTarget(std::string_view rest, std::vector<std::string>& targets) {
@@ -131,7 +141,7 @@ bool readLine(std::string_view line, Journal& journal, bool keepRecords) {
 
 }  // namespace
 
-std::string FileTimeText(platform::FileTime time) {
+void AppendFileTimeText(std::string& text, platform::FileTime time) {
   // One signed decimal number: -2 s + 0.5 s is written -1.500000000.
   const bool negative = time.Seconds < 0;
   uint64_t whole = negative ? 0 - static_cast<uint64_t>(time.Seconds) : time.Seconds;
@@ -141,9 +151,20 @@ std::string FileTimeText(platform::FileTime time) {
     fraction = kNanosecondsPerSecond - fraction;
   }
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%s%llu.%09d", negative ? "-" : "",
-                static_cast<unsigned long long>(whole), static_cast<int>(fraction));
-  return buffer;
+  char* end = buffer;
+  if (negative) *end++ = '-';
+  end = std::to_chars(end, buffer + sizeof buffer, whole).ptr;
+  *end++ = '.';
+  // The nanoseconds (0..999,999,999) as nine digits, leading zeros kept.
+  for (int digit = 8; digit >= 0; --digit, fraction /= 10)
+    end[digit] = static_cast<char>('0' + fraction % 10);
+  text.append(buffer, static_cast<size_t>(end + 9 - buffer));
+}
+
+std::string FileTimeText(platform::FileTime time) {
+  std::string text;
+  AppendFileTimeText(text, time);
+  return text;
 }
 
 bool ReadFileTimeText(std::string_view text, platform::FileTime& time) {
@@ -173,6 +194,12 @@ bool ReadFileTimeText(std::string_view text, platform::FileTime& time) {
 }
 
 std::string EscapeJournalPath(std::string_view bytes) {
+  std::string escaped;
+  AppendEscapedJournalPath(escaped, bytes);
+  return escaped;
+}
+
+void AppendEscapedJournalPath(std::string& escaped, std::string_view bytes) {
   const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
   // A backslash stands for itself unless what follows it begins with a backslash or an "x",
   // which would make it read as an escape: then it is doubled. Windows paths keep their single
@@ -183,12 +210,14 @@ std::string EscapeJournalPath(std::string_view bytes) {
   };
   bool asIs = true;
   for (size_t i = 0; i < bytes.size() && asIs; ++i) asIs = plain(bytes[i]) && !escapedBackslash(i);
-  if (asIs) return std::string(bytes);
+  if (asIs) {
+    escaped += bytes;
+    return;
+  }
   // Decoded, a byte that is not part of well-formed UTF-8 is a lone U+DC80..U+DCFF (and nothing
   // else is), so each character says what to do with its bytes.
   const std::u16string text = common::TextFromUtf8(bytes);
-  std::string escaped;
-  escaped.reserve(bytes.size() + 16);
+  escaped.reserve(escaped.size() + bytes.size() + 16);
   const auto hex = [&escaped](unsigned byte) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "\\x%02X", byte & 0xFF);
@@ -218,7 +247,6 @@ std::string EscapeJournalPath(std::string_view bytes) {
       escaped.insert(backslash, 1, '\\');
     backslash = c == u'\\' ? escaped.size() - 1 : std::string::npos;
   }
-  return escaped;
 }
 
 bool UnescapeJournalPath(std::string_view text, std::string& bytes) {
@@ -285,7 +313,9 @@ JournalWriter::JournalWriter(const JournalSettings& settings,
   // What the run was given, made absolute where the current folder is known (it only names the
   // run, so an unknown current folder does not stop it).
   const auto given = [this](const std::string& path) {
-    return EscapeJournalPath(isAbsolute(path) || FCurrentFolderError != 0 ? path : absolute(path));
+    std::string made;
+    return EscapeJournalPath(isAbsolute(path) || FCurrentFolderError != 0 ? path
+                                                                          : absolute(path, made));
   };
   for (const std::u16string& target : targets)
     head += "target " + given(common::PathToBytes(target)) + "\n";
@@ -306,48 +336,54 @@ JournalWriter::~JournalWriter() {
   if (FRecordCount == 0) FFiles.RemoveFile(FPath);
 }
 
-std::string JournalWriter::absolute(std::string_view path) const {
-  if (isAbsolute(path)) return std::string(path);
+std::string_view JournalWriter::absolute(std::string_view path, std::string& made) const {
+  if (isAbsolute(path)) return path;
   if (FCurrentFolderError != 0)
     throw EJournalError(std::u16string(text::kNoCurrentFolder) +
                         common::SystemErrorText(FCurrentFolderError));
   // Where '/' separates, the path is put after the folder as it is: ".." after a link leads
   // elsewhere than the text says. Windows resolves a path by its text, "\\a.eml" and "C:a.eml"
   // included, and so does ResolvePath.
-  if (platform::kPathSeparator == u'/') return joinPath(FCurrentFolder, path);
-  return common::PathToBytes(
-      platform::ResolvePath(common::TextFromUtf8(path), common::TextFromUtf8(FCurrentFolder)));
+  if (platform::kPathSeparator == u'/') {
+    joinPathInto(made, FCurrentFolder, path);
+  } else {
+    made = common::PathToBytes(
+        platform::ResolvePath(common::TextFromUtf8(path), common::TextFromUtf8(FCurrentFolder)));
+  }
+  return made;
 }
 
 void JournalWriter::write(const std::string& text) {
   if (const int error = FFile->Write(text.data(), text.size())) fail(text::kWrite, FPath, error);
 }
 
-void JournalWriter::appendRecord(std::string& lines, std::string_view path,
-                                 platform::FileTime before, platform::FileTime after) const {
-  lines += "file ";
-  lines += FileTimeText(before);
-  lines += ' ';
-  lines += FileTimeText(after);
-  lines += ' ';
-  lines += EscapeJournalPath(absolute(path));
-  lines += '\n';
+// Records are made in buffers the writer keeps, so that a run of many files does not allocate
+// for each.
+void JournalWriter::appendRecord(std::string_view path, platform::FileTime before,
+                                 platform::FileTime after) {
+  FLines += "file ";
+  AppendFileTimeText(FLines, before);
+  FLines += ' ';
+  AppendFileTimeText(FLines, after);
+  FLines += ' ';
+  AppendEscapedJournalPath(FLines, absolute(path, FMade));
+  FLines += '\n';
 }
 
 void JournalWriter::Record(std::string_view path, platform::FileTime before,
                            platform::FileTime after) {
-  std::string line;
-  appendRecord(line, path, before, after);
-  write(line);
+  FLines.clear();
+  appendRecord(path, before, after);
+  write(FLines);
   ++FRecordCount;
 }
 
-void JournalWriter::Record(const std::vector<JournalRecord>& records) {
+void JournalWriter::Record(std::span<const JournalRecord> records) {
   if (records.empty()) return;
-  std::string lines;
+  FLines.clear();
   for (const JournalRecord& record : records)
-    appendRecord(lines, record.Path, record.Before, record.After);
-  write(lines);
+    appendRecord(record.Path, record.Before, record.After);
+  write(FLines);
   FRecordCount += static_cast<int>(records.size());
 }
 

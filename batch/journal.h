@@ -33,6 +33,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,7 +105,7 @@ class JournalWriter final {
   // The records of several files about to be changed, in one write made before any of them is
   // changed. Throws EJournalError as Record, and then none of them may be changed. A run killed
   // while the write is under way leaves whole lines of some of them at most, and no file changed.
-  void Record(const std::vector<JournalRecord>& records);
+  void Record(std::span<const JournalRecord> records);
 
   // Writes the end line and closes the journal; a journal with no record is removed instead, as
   // there is nothing to take back. False when the end cannot be written: the journal then reads
@@ -116,9 +117,9 @@ class JournalWriter final {
   int RecordCount() const { return FRecordCount; }
 
  private:
-  std::string absolute(std::string_view path) const;
-  void appendRecord(std::string& lines, std::string_view path, platform::FileTime before,
-                    platform::FileTime after) const;
+  // The path as it is when it stands on its own, else made absolute in `made`.
+  std::string_view absolute(std::string_view path, std::string& made) const;
+  void appendRecord(std::string_view path, platform::FileTime before, platform::FileTime after);
   void write(const std::string& text);
 
   const platform::FileSystem& FFiles;
@@ -127,6 +128,8 @@ class JournalWriter final {
   std::string FCurrentFolder;
   int FCurrentFolderError = 0;
   int FRecordCount = 0;
+  std::string FLines;  // the records of one write
+  std::string FMade;   // one record's path made absolute
 };
 
 // Reads a journal. With keepRecords unset only their number is kept (for a listing of many long
@@ -139,8 +142,10 @@ std::vector<std::string> JournalFiles(const std::string& folder, const platform:
 
 // The pieces of the format, for tools and tests.
 std::string FileTimeText(platform::FileTime time);
+void AppendFileTimeText(std::string& text, platform::FileTime time);
 bool ReadFileTimeText(std::string_view text, platform::FileTime& time);
 std::string EscapeJournalPath(std::string_view bytes);
+void AppendEscapedJournalPath(std::string& text, std::string_view bytes);
 bool UnescapeJournalPath(std::string_view text, std::string& bytes);
 
 }  // namespace quillmark::batch

@@ -76,6 +76,10 @@ TEST(JournalFormatTest, PathsKeepReadableTextAndEscapeTheRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.escaped);
     EXPECT_EQ(EscapeJournalPath(c.bytes), c.escaped);
+    // Records are escaped onto the end of their line.
+    std::string line = "file 1.000000000 ";
+    AppendEscapedJournalPath(line, c.bytes);
+    EXPECT_EQ(line, std::string("file 1.000000000 ") + c.escaped);
     std::string back;
     ASSERT_TRUE(UnescapeJournalPath(c.escaped, back));
     EXPECT_EQ(back, c.bytes);
