@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -142,7 +143,10 @@ class Run {
   Run(const RunSettings& settings, RunFrontEnd& frontEnd, const platform::Services& services)
       : FSettings(settings), FFrontEnd(frontEnd), FServices(services) {
     if (settings.Ahead.Threads > 0)
-      FPool.emplace(settings.Ahead.Threads, static_cast<size_t>(settings.Ahead.Window));
+      FPool.emplace(settings.Ahead.Threads, static_cast<size_t>(settings.Ahead.Window),
+                    settings.Ahead.Runners > 0
+                        ? settings.Ahead.Runners
+                        : 2 * static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)));
   }
 
   // Phase 2's inner loop for one folder's found paths; false when the run was cancelled. Each

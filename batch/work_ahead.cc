@@ -6,8 +6,10 @@
 
 namespace quillmark::batch {
 
-WorkAhead::WorkAhead(int threads, size_t window)
-    : FWindow(std::max<size_t>(window, 1)), FDone(FWindow, 0) {
+WorkAhead::WorkAhead(int threads, size_t window, int runners)
+    : FWindow(std::max<size_t>(window, 1)),
+      FRunners(static_cast<size_t>(std::clamp(runners, 1, std::max(threads, 1)))),
+      FDone(FWindow, 0) {
   const int count = std::max(threads, 1);
   FThreads.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) FThreads.emplace_back([this] { work(); });
@@ -36,7 +38,7 @@ void WorkAhead::Start(size_t count, Job first, Job second, Job third) {
   std::fill(std::begin(FPermitted), std::end(FPermitted), 0);
   FReleased = 0;
   FWaitingFor = SIZE_MAX;
-  FHelpedSlowly = false;
+  FSlow = false;
   FAbandoned = false;
   wakeLocked(true);
 }
@@ -48,19 +50,27 @@ size_t WorkAhead::reachableLocked(size_t step) const {
 }
 
 // Waking a thread costs more than a job on a fast disk, so sleepers are woken in batches: the
-// workers once a quarter of the window has work for them (as many as there are jobs), the run
-// once a quarter of the window past the item it needs is done too (see Wait). The run forces a
-// wake-up when it is about to wait itself, so nothing it needs is left unstarted.
+// workers once a quarter of the window has work for them, the run once a quarter of the window
+// past the item it needs is done too (see Wait). The run forces a wake-up when it is about to
+// wait itself, so nothing it needs is left unstarted.
 size_t WorkAhead::batch() const { return std::max<size_t>(FWindow / 4, 1); }
 
+// Wakes sleeping workers for the jobs that may start, one for each, but only while fewer than
+// the runners are awake, or, once jobs are slow, fewer than all: workers that are awake take the
+// next job as soon as theirs returns, and on a fast disk one more thread than there are cores
+// only takes turns with the others.
 void WorkAhead::wakeLocked(bool force) {
-  if (FIdle == 0 || FAbandoned) return;
+  if (FIdle == FWaking || FAbandoned) return;
   size_t jobs = 0;
-  for (size_t step = 0; step < (FHelpedSlowly ? kSteps : kHelpedStep); ++step)
+  for (size_t step = 0; step < (FSlow ? kSteps : kHelpedStep); ++step)
     jobs += std::max(reachableLocked(step), FNext[step]) - FNext[step];
   if (jobs == 0 || (!force && jobs < batch())) return;
-  for (size_t woken = 0; woken < jobs && woken < static_cast<size_t>(FIdle); ++woken)
+  const size_t runners = FSlow ? FThreads.size() : FRunners;
+  size_t awake = FThreads.size() - FIdle + FWaking;
+  for (size_t woken = 0; woken < jobs && awake < runners && FWaking < FIdle; ++woken, ++awake) {
+    ++FWaking;
     FWorkReady.notify_one();
+  }
 }
 
 bool WorkAhead::doneLocked(size_t from, size_t until, char done) const {
@@ -87,15 +97,17 @@ void WorkAhead::work() {
       ++FIdle;
       FWorkReady.wait(lock);
       --FIdle;
+      if (FWaking > 0) --FWaking;
       continue;
     }
     const size_t item = FNext[step]++;
     const Job& job = FJobs[step];
     ++FRunning;
     lock.unlock();
-    job(item);
+    const bool slow = timedSlow([&] { job(item); });
     lock.lock();
     --FRunning;
+    slowLocked(slow);
     const char done = doneBit(step);
     FDone[item % FWindow] |= done;
     if ((FWaitingOn == done && item >= FWaitingFor && item <= FWaitingUntil &&
@@ -111,14 +123,18 @@ bool WorkAhead::helpLocked(std::unique_lock<std::mutex>& lock) {
   if (FAbandoned || FNext[kHelpedStep] >= FPermitted[kHelpedStep]) return false;
   const size_t item = FNext[kHelpedStep]++;
   lock.unlock();
-  const auto start = std::chrono::steady_clock::now();
-  FJobs[kHelpedStep](item);
-  const bool slowly = std::chrono::steady_clock::now() - start > kSlowJob;
+  const bool slow = timedSlow([&] { FJobs[kHelpedStep](item); });
   lock.lock();
-  FHelpedSlowly = slowly;
   FDone[item % FWindow] |= doneBit(kHelpedStep);
-  if (FHelpedSlowly) wakeLocked(true);
+  slowLocked(slow);
   return true;
+}
+
+// Notes whether the job that just returned was slow; the first slow one after quick ones wakes
+// sleeping workers for whatever may start now.
+void WorkAhead::slowLocked(bool slow) {
+  const bool wasSlow = std::exchange(FSlow, slow);
+  if (slow && !wasSlow) wakeLocked(true);
 }
 
 // Waits for the item's job, and lets itself be woken only when the jobs of the step up to a

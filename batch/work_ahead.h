@@ -34,7 +34,9 @@ class WorkAhead {
   // An item's jobs, in the order they run for it.
   enum class Step { First, Second, Third };
 
-  WorkAhead(int threads, size_t window);
+  // At most `runners` of the threads take jobs at once while every job returns quickly; all of
+  // them once jobs take long (they wait for slow storage).
+  WorkAhead(int threads, size_t window, int runners);
   WorkAhead(const WorkAhead&) = delete;
   WorkAhead& operator=(const WorkAhead&) = delete;
   // Abandons the list at hand and ends the threads.
@@ -66,11 +68,18 @@ class WorkAhead {
   static constexpr size_t kSteps = 3;
   // Third jobs wake no worker: the run does them itself, in list order, while it waits, and
   // workers that are awake anyway take them first. On a fast disk a third job costs less than
-  // waking a thread for it. Once one the run did took longer than kSlowJob (slow storage), the
-  // run cannot keep up alone: sleeping workers are woken for third jobs too, until one it does
-  // is quick again.
+  // waking a thread for it. Once a job took longer than kSlowJob (slow storage), the run cannot
+  // keep up alone: sleeping workers are woken for third jobs too, and beyond the runners for any
+  // job, until a job is quick again.
   static constexpr size_t kHelpedStep = 2;
   static constexpr std::chrono::microseconds kSlowJob{250};
+  template <class Run>
+  static bool timedSlow(Run&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::steady_clock::now() - start > kSlowJob;
+  }
+  void slowLocked(bool slow);
   static char doneBit(size_t step) { return static_cast<char>(1 << step); }
   void work();
   bool helpLocked(std::unique_lock<std::mutex>& lock);
@@ -80,6 +89,7 @@ class WorkAhead {
   bool doneLocked(size_t from, size_t until, char done) const;
 
   const size_t FWindow;
+  const size_t FRunners;
   std::mutex FMutex;
   std::condition_variable FWorkReady;  // workers wait here for a job they may start
   std::condition_variable FJobDone;    // the run waits here for the job it needs
@@ -92,11 +102,12 @@ class WorkAhead {
   size_t FWaitingFor = SIZE_MAX;  // the first item the run waits for, if it waits,
   size_t FWaitingUntil = 0;       // and the last one it lets itself be woken for
   char FWaitingOn = 0;            // and for which of their jobs
-  int FIdle = 0;                  // workers waiting for a job
+  size_t FIdle = 0;               // workers waiting for a job,
+  size_t FWaking = 0;             // and of those, how many were woken and have not yet run
   int FRunning = 0;               // jobs running now
   bool FAbandoned = false;        // no job of this list begins any more
   bool FExiting = false;          // the threads end
-  bool FHelpedSlowly = false;     // the last third job the run did took longer than kSlowJob
+  bool FSlow = false;             // the job that returned last took longer than kSlowJob
   std::vector<std::thread> FThreads;
 };
 

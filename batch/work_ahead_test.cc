@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,19 +22,24 @@ using namespace std::chrono_literals;
 struct Shape {
   int threads;
   size_t window;
+  int runners;
 };
-constexpr Shape kShapes[] = {{1, 1}, {1, 4}, {3, 1}, {3, 4}, {8, 32}};
+constexpr Shape kShapes[] = {{1, 1, 1}, {1, 4, 1}, {3, 1, 3}, {3, 4, 1}, {8, 32, 2}, {8, 32, 8}};
+
+std::string describe(const Shape& shape) {
+  return "threads " + std::to_string(shape.threads) + ", window " + std::to_string(shape.window) +
+         ", runners " + std::to_string(shape.runners);
+}
 
 // The run's side of the bargain, as the batch run keeps it: items in order, each waited for,
 // used and released; the pool's jobs must never reach a window's length beyond the oldest
 // item the run still holds, and every job must run exactly once.
 TEST(WorkAheadTest, EveryItemRunsOnceWithinTheWindowAndTheRunSeesItsResult) {
   for (const Shape shape : kShapes) {
-    SCOPED_TRACE("threads " + std::to_string(shape.threads) + ", window " +
-                 std::to_string(shape.window));
+    SCOPED_TRACE(describe(shape));
     testing::Watchdog watchdog(20s, "a list of 300 items");
     constexpr size_t kCount = 300;
-    WorkAhead pool(shape.threads, shape.window);
+    WorkAhead pool(shape.threads, shape.window, shape.runners);
     std::vector<size_t> slots(pool.Window());
     std::atomic<size_t> released{0};
     std::atomic<size_t> beyond{0};  // the furthest a job started beyond the window
@@ -69,12 +76,11 @@ TEST(WorkAheadTest, EveryItemRunsOnceWithinTheWindowAndTheRunSeesItsResult) {
 TEST(WorkAheadTest, LaterJobsRunOnlyOncePermittedAndSeeWhatTheRunWrote) {
   for (const Shape shape : kShapes) {
     for (const bool withThird : {true, false}) {
-      SCOPED_TRACE("threads " + std::to_string(shape.threads) + ", window " +
-                   std::to_string(shape.window) + (withThird ? ", three steps" : ", two steps"));
+      SCOPED_TRACE(describe(shape) + (withThird ? ", three steps" : ", two steps"));
       testing::Watchdog watchdog(20s, "a list of 200 items in three steps");
       constexpr size_t kCount = 200;
       constexpr size_t kGroup = 5;
-      WorkAhead pool(shape.threads, shape.window);
+      WorkAhead pool(shape.threads, shape.window, shape.runners);
       struct Slot {
         int first = 0, byRun = 0, second = 0, recorded = 0, third = 0;
       };
@@ -151,7 +157,7 @@ TEST(WorkAheadTest, TheRunDoesAThirdJobItselfWhileEveryWorkerIsBusy) {
   int held = 0;
   bool thirdOver = false;
   std::thread::id thirdRanOn;
-  WorkAhead pool(2, 8);
+  WorkAhead pool(2, 8, 2);
   pool.Start(
       8,
       [&](size_t item) {
@@ -182,11 +188,40 @@ TEST(WorkAheadTest, TheRunDoesAThirdJobItselfWhileEveryWorkerIsBusy) {
   changed.notify_all();
 }
 
+// Beyond the runners, sleeping workers are woken once jobs are slow (they wait for slow storage):
+// here one runner of four threads, and every job sleeps a millisecond, so all four come to run
+// at once.
+TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
+  testing::Watchdog watchdog(20s, "slow jobs on one runner");
+  constexpr size_t kCount = 64;
+  WorkAhead pool(4, 16, 1);
+  std::mutex mutex;
+  int running = 0, most = 0;
+  pool.Start(
+      kCount,
+      [&](size_t) {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          most = std::max(most, ++running);
+        }
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+      },
+      nullptr, nullptr);
+  for (size_t item = 0; item < kCount; ++item) {
+    pool.Wait(WorkAhead::Step::First, item);
+    pool.Release(item);
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(most, 4);
+}
+
 // After Abandon no job of the list begins, the running ones have returned, and the pool can take
 // a new list at once.
 TEST(WorkAheadTest, AbandonLeavesNoJobRunningAndTheNextListStartsFromItsFirstItem) {
   testing::Watchdog watchdog(20s, "abandoning a list");
-  WorkAhead pool(4, 16);
+  WorkAhead pool(4, 16, 4);
   std::atomic<int> running{0}, started{0};
   pool.Start(
       1000,
