@@ -75,10 +75,11 @@ void TQmMessage::LoadFromFile(const std::u16string& AFileName, bool AHeadersOnly
   // A folder is no file. Neither is a FIFO, socket or device: opening one could wait forever.
   // A name whose attributes cannot be read for another reason (a folder on the way that may
   // not be searched) goes on to the open, which reports why.
-  const platform::FileStatus status = FServices.Files.Status(common::PathToBytes(AFileName), true);
+  const std::string pathBytes = common::PathToBytes(AFileName);
+  const platform::FileStatus status = FServices.Files.Status(pathBytes, true);
   if (status.Kind != platform::FileKind::Regular && status.Kind != platform::FileKind::Unreadable)
     throw common::EQmMessageCannotLoad(u"Cannot load message from file " + AFileName);
-  TQmReadFileExclusiveStream stream(FServices.Files, AFileName,
+  TQmReadFileExclusiveStream stream(FServices.Files, AFileName, pathBytes,
                                     status.Kind == platform::FileKind::Regular);
   LoadFromStream(stream, AHeadersOnly);
 }

@@ -9,9 +9,15 @@ namespace quillmark::message {
 
 TQmReadFileExclusiveStream::TQmReadFileExclusiveStream(const platform::FileSystem& files,
                                                        const std::u16string& AFileName,
+                                                       bool knownRegular)
+    : TQmReadFileExclusiveStream(files, AFileName, common::PathToBytes(AFileName), knownRegular) {}
+
+TQmReadFileExclusiveStream::TQmReadFileExclusiveStream(const platform::FileSystem& files,
+                                                       const std::u16string& AFileName,
+                                                       const std::string& pathBytes,
                                                        bool knownRegular) {
   int error = 0;
-  FFile = files.OpenForReading(common::PathToBytes(AFileName), error);
+  FFile = files.OpenForReading(pathBytes, error);
   // Linux opens a folder or a FIFO for reading as readily as a file; only files are streams.
   if (FFile && !knownRegular && FFile->Kind() != platform::FileKind::Regular) {
     error = FFile->Kind() == platform::FileKind::Directory ? platform::kErrorIsAFolder

@@ -24,6 +24,9 @@ class TQmReadFileExclusiveStream final : public TQmStream {
   // the name to be a regular file, so what was opened need not be asked again.
   TQmReadFileExclusiveStream(const platform::FileSystem& files, const std::u16string& AFileName,
                              bool knownRegular = false);
+  // The same for a caller that has the name's bytes for the system at hand already.
+  TQmReadFileExclusiveStream(const platform::FileSystem& files, const std::u16string& AFileName,
+                             const std::string& pathBytes, bool knownRegular);
 
   // A read error counts as the end of the file.
   int64_t Read(void* buffer, size_t count) override;
