@@ -118,8 +118,13 @@ FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern
     }
     const platform::DirectoryEntry& entry = frame.Entries[frame.Next++];
     if (!entry.IsDirectory) {
-      if (MatchesPattern(entry.Name, patternBytes))
-        result.push_back(frame.PrefixText + common::TextFromUtf8(entry.Name));
+      if (MatchesPattern(entry.Name, patternBytes)) {
+        std::u16string path;  // one allocation for each name found
+        path.reserve(frame.PrefixText.size() + entry.Name.size());
+        path = frame.PrefixText;
+        common::AppendTextFromUtf8(path, entry.Name);
+        result.push_back(std::move(path));
+      }
       continue;
     }
     if (!allSubfolders) continue;

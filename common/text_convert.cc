@@ -44,16 +44,18 @@ size_t sequenceLength(std::string_view bytes, size_t i, char32_t& codePoint) {
   return 0;
 }
 
-// Decodes UTF-8; each byte that starts no well-formed sequence goes to onStray, which returns
-// false to give up (then so does this). Runs of ASCII, the common case, are copied in one go.
+// Decodes UTF-8 onto the end of out; each byte that starts no well-formed sequence goes to
+// onStray, which returns false to give up (then so does this). Runs of ASCII, the common case,
+// are copied in one go.
 template <typename OnStray>
 bool decodeUtf8(std::string_view bytes, std::u16string& out, OnStray onStray) {
+  const size_t start = out.size();
   size_t i = 0;
   while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  out.resize(i);
-  for (size_t k = 0; k < i; ++k) out[k] = static_cast<char16_t>(bytes[k]);
+  out.resize(start + i);
+  for (size_t k = 0; k < i; ++k) out[start + k] = static_cast<char16_t>(bytes[k]);
   if (i == bytes.size()) return true;
-  out.reserve(bytes.size());  // never more UTF-16 units than bytes
+  out.reserve(start + bytes.size());  // never more UTF-16 units than bytes
   while (i < bytes.size()) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
@@ -82,11 +84,15 @@ bool decodeUtf8(std::string_view bytes, std::u16string& out, OnStray onStray) {
 
 std::u16string TextFromUtf8(std::string_view bytes) {
   std::u16string out;
-  decodeUtf8(bytes, out, [](std::u16string& text, unsigned char b) {
-    text += static_cast<char16_t>(0xDC00 + b);  // escape the stray byte
+  AppendTextFromUtf8(out, bytes);
+  return out;
+}
+
+void AppendTextFromUtf8(std::u16string& text, std::string_view bytes) {
+  decodeUtf8(bytes, text, [](std::u16string& out, unsigned char b) {
+    out += static_cast<char16_t>(0xDC00 + b);  // escape the stray byte
     return true;
   });
-  return out;
 }
 
 std::optional<std::u16string> TextFromStrictUtf8(std::string_view bytes) {

@@ -17,6 +17,8 @@
 namespace quillmark::common {
 
 std::u16string TextFromUtf8(std::string_view bytes);
+// TextFromUtf8 onto the end of text.
+void AppendTextFromUtf8(std::u16string& text, std::string_view bytes);
 // Nothing when the bytes are not well-formed UTF-8: an overlong form, an encoded surrogate, a
 // value beyond U+10FFFF, a cut sequence or a stray byte.
 std::optional<std::u16string> TextFromStrictUtf8(std::string_view bytes);

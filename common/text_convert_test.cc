@@ -29,6 +29,9 @@ TEST(TextConvertTest, StrayBytesBecomeLoneSurrogatesAndGoBack) {
     SCOPED_TRACE(bytes);
     const std::u16string text = TextFromUtf8(bytes);
     EXPECT_EQ(PathToBytes(text), bytes);
+    std::u16string appended = u"dir/日/";
+    AppendTextFromUtf8(appended, bytes);
+    EXPECT_EQ(appended, u"dir/日/" + text);
   }
   EXPECT_EQ(TextFromUtf8("a\xffz"),
             u"a\xdcff"
