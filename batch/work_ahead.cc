@@ -55,22 +55,29 @@ size_t WorkAhead::reachableLocked(size_t step) const {
 // wait itself, so nothing it needs is left unstarted.
 size_t WorkAhead::batch() const { return std::max<size_t>(FWindow / 4, 1); }
 
-// Wakes sleeping workers for the jobs that may start, one for each, but only while fewer than
-// the runners are awake, or, once jobs are slow, fewer than all: workers that are awake take the
-// next job as soon as theirs returns, and on a fast disk one more thread than there are cores
-// only takes turns with the others.
-void WorkAhead::wakeLocked(bool force) {
-  if (FIdle == FWaking || FAbandoned) return;
+// How many sleeping workers to wake for the jobs that may start: one for each, but only while
+// fewer than the runners are awake, or, once jobs are slow, fewer than all. Workers that are
+// awake take the next job as soon as theirs returns, and on a fast disk more threads than the
+// cores can run only take turns with the others. They are counted as woken at once; the caller
+// notifies them, where it can after letting go of the lock, so that they do not wake only to
+// wait for it.
+size_t WorkAhead::toWakeLocked(bool force) {
+  if (FIdle == FWaking || FAbandoned) return 0;
   size_t jobs = 0;
   for (size_t step = 0; step < (FSlow ? kSteps : kHelpedStep); ++step)
     jobs += std::max(reachableLocked(step), FNext[step]) - FNext[step];
-  if (jobs == 0 || (!force && jobs < batch())) return;
+  if (jobs == 0 || (!force && jobs < batch())) return 0;
   const size_t runners = FSlow ? FThreads.size() : FRunners;
-  size_t awake = FThreads.size() - FIdle + FWaking;
-  for (size_t woken = 0; woken < jobs && awake < runners && FWaking < FIdle; ++woken, ++awake) {
-    ++FWaking;
-    FWorkReady.notify_one();
-  }
+  const size_t awake = FThreads.size() - FIdle + FWaking;
+  const size_t woken = std::min({jobs, runners - std::min(awake, runners), FIdle - FWaking});
+  FWaking += woken;
+  return woken;
+}
+
+void WorkAhead::wakeLocked(bool force) { notifyWorkers(toWakeLocked(force)); }
+
+void WorkAhead::notifyWorkers(size_t count) {
+  for (; count > 0; --count) FWorkReady.notify_one();
 }
 
 bool WorkAhead::doneLocked(size_t from, size_t until, char done) const {
@@ -81,6 +88,14 @@ bool WorkAhead::doneLocked(size_t from, size_t until, char done) const {
 
 void WorkAhead::work() {
   std::unique_lock<std::mutex> lock(FMutex);
+  // Wake-ups this worker owes, given once it lets go of the lock.
+  size_t workersToWake = 0;
+  bool runToWake = false;
+  const auto unlockAndNotify = [&] {
+    lock.unlock();
+    notifyWorkers(std::exchange(workersToWake, 0));
+    if (std::exchange(runToWake, false)) FJobDone.notify_all();
+  };
   for (;;) {
     // The latest step first: it finishes items the run is waiting to hand on.
     size_t step = kSteps;
@@ -93,6 +108,11 @@ void WorkAhead::work() {
       }
     }
     if (step == kSteps) {
+      if (workersToWake > 0 || runToWake) {
+        unlockAndNotify();
+        lock.lock();
+        continue;
+      }
       if (FExiting) return;
       ++FIdle;
       FWorkReady.wait(lock);
@@ -103,17 +123,17 @@ void WorkAhead::work() {
     const size_t item = FNext[step]++;
     const Job& job = FJobs[step];
     ++FRunning;
-    lock.unlock();
+    unlockAndNotify();
     const bool slow = timedSlow([&] { job(item); });
     lock.lock();
     --FRunning;
-    slowLocked(slow);
+    workersToWake += slowLocked(slow);
     const char done = doneBit(step);
     FDone[item % FWindow] |= done;
     if ((FWaitingOn == done && item >= FWaitingFor && item <= FWaitingUntil &&
          doneLocked(FWaitingFor, FWaitingUntil, done)) ||
         (FAbandoned && FRunning == 0))
-      FJobDone.notify_all();
+      runToWake = true;
   }
 }
 
@@ -126,15 +146,15 @@ bool WorkAhead::helpLocked(std::unique_lock<std::mutex>& lock) {
   const bool slow = timedSlow([&] { FJobs[kHelpedStep](item); });
   lock.lock();
   FDone[item % FWindow] |= doneBit(kHelpedStep);
-  slowLocked(slow);
+  notifyWorkers(slowLocked(slow));
   return true;
 }
 
 // Notes whether the job that just returned was slow; the first slow one after quick ones wakes
-// sleeping workers for whatever may start now.
-void WorkAhead::slowLocked(bool slow) {
+// sleeping workers for whatever may start now (returns how many, see toWakeLocked).
+size_t WorkAhead::slowLocked(bool slow) {
   const bool wasSlow = std::exchange(FSlow, slow);
-  if (slow && !wasSlow) wakeLocked(true);
+  return slow && !wasSlow ? toWakeLocked(true) : 0;
 }
 
 // Waits for the item's job, and lets itself be woken only when the jobs of the step up to a
@@ -158,7 +178,7 @@ void WorkAhead::Wait(Step which, size_t item) {
 
 void WorkAhead::Permit(Step which, size_t item) {
   const auto step = static_cast<size_t>(which);
-  std::lock_guard<std::mutex> lock(FMutex);
+  std::unique_lock<std::mutex> lock(FMutex);
   if (item < FPermitted[step]) return;
   if (!FJobs[step]) {
     // Nothing to run: the step is over at once.
@@ -166,7 +186,9 @@ void WorkAhead::Permit(Step which, size_t item) {
     FNext[step] = item + 1;
   }
   FPermitted[step] = item + 1;
-  wakeLocked(false);
+  const size_t woken = toWakeLocked(false);
+  lock.unlock();
+  notifyWorkers(woken);
 }
 
 size_t WorkAhead::Finished(Step which, size_t from, size_t until) {
@@ -178,9 +200,11 @@ size_t WorkAhead::Finished(Step which, size_t from, size_t until) {
 }
 
 void WorkAhead::Release(size_t item) {
-  std::lock_guard<std::mutex> lock(FMutex);
+  std::unique_lock<std::mutex> lock(FMutex);
   for (; FReleased <= item; ++FReleased) FDone[FReleased % FWindow] = 0;
-  wakeLocked(false);
+  const size_t woken = toWakeLocked(false);
+  lock.unlock();
+  notifyWorkers(woken);
 }
 
 void WorkAhead::Abandon() {

@@ -79,13 +79,15 @@ class WorkAhead {
     run();
     return std::chrono::steady_clock::now() - start > kSlowJob;
   }
-  void slowLocked(bool slow);
+  size_t slowLocked(bool slow);
   static char doneBit(size_t step) { return static_cast<char>(1 << step); }
   void work();
   bool helpLocked(std::unique_lock<std::mutex>& lock);
   size_t reachableLocked(size_t step) const;
   size_t batch() const;
+  size_t toWakeLocked(bool force);
   void wakeLocked(bool force);
+  void notifyWorkers(size_t count);
   bool doneLocked(size_t from, size_t until, char done) const;
 
   const size_t FWindow;
