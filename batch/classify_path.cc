@@ -1,5 +1,7 @@
 #include "batch/classify_path.h"
 
+#include <utility>
+
 #include "common/text_convert.h"
 #include "platform/case_fold.h"
 #include "platform/path_syntax.h"
@@ -40,17 +42,23 @@ std::optional<SkippedPath> ClassifyPath(const std::u16string& path, FileList& fi
 
 std::optional<SkippedPath> ClassifyPath(const std::u16string& path, const PathLook& look,
                                         FileList& fileList, FolderList& folderList) {
+  std::u16string copy = path;
+  return ClassifyPath(std::move(copy), look, fileList, folderList);
+}
+
+std::optional<SkippedPath> ClassifyPath(std::u16string&& path, const PathLook& look,
+                                        FileList& fileList, FolderList& folderList) {
   const platform::FileStatus& status = look.Status;
   switch (status.Kind) {
     case platform::FileKind::Directory:
     case platform::FileKind::Unreadable:  // attributes unreadable for another reason than
                                           // "not found": taken as a folder, whose search then
                                           // says why it cannot be listed
-      folderList.push_back(path);
+      folderList.push_back(std::move(path));
       return std::nullopt;
     case platform::FileKind::Regular:
       if (!hasMessageExtension(path)) return SkippedPath{SkipReason::NotAMessageFile};
-      fileList.push_back(path);
+      fileList.push_back(std::move(path));
       return std::nullopt;
     case platform::FileKind::Other:
       // A FIFO, socket or device, or a link to one: opening it could block the run.
@@ -62,7 +70,7 @@ std::optional<SkippedPath> ClassifyPath(const std::u16string& path, const PathLo
   // its own: it joins the list, and loading it fails with a word instead of a silent drop.
   if (look.DanglingLink) {
     if (!hasMessageExtension(path)) return SkippedPath{SkipReason::NotAMessageFile};
-    fileList.push_back(path);
+    fileList.push_back(std::move(path));
     return std::nullopt;
   }
   return SkippedPath{SkipReason::NotFound, status.Error};

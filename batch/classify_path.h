@@ -37,5 +37,8 @@ PathLook LookAtPath(const std::u16string& path, const platform::FileSystem& file
 // The same with the look taken earlier, so that the check can be made ahead of the path's turn.
 std::optional<SkippedPath> ClassifyPath(const std::u16string& path, const PathLook& look,
                                         FileList& fileList, FolderList& folderList);
+// The same, moving the path into the list it joins; a skipped path is left as it was.
+std::optional<SkippedPath> ClassifyPath(std::u16string&& path, const PathLook& look,
+                                        FileList& fileList, FolderList& folderList);
 
 }  // namespace quillmark::batch

@@ -1,6 +1,7 @@
 #include "batch/run_batch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
@@ -120,8 +121,13 @@ class AbandonOnExit {
 // at most in one write; while it hands files over, it waits until so many are opened.
 constexpr size_t kRecordsPerWrite = 64;
 
-// One found path's second check, made ahead of its turn.
+// The walk hands found paths to the pool in groups of so many: each hand-over takes the pool's
+// lock.
+constexpr size_t kFoundPerHandOver = 16;
+
+// One found path and its second check, made while the walk goes on.
 struct FoundSlot {
+  std::u16string Path;
   PathLook Look;
   std::exception_ptr Failure;
 };
@@ -149,41 +155,108 @@ class Run {
                         : 2 * static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)));
   }
 
-  // Phase 2's inner loop for one folder's found paths; false when the run was cancelled. Each
-  // found path's text is given back once it is classified: the file list holds its own copy,
-  // and a folder of a million messages would otherwise hold every path twice.
-  bool classifyFound(FileList& found, FileList& fileList, FolderList& folderList) {
+  // Phase 2 for one folder: its search, then each found path checked again just before it joins
+  // a list; false when the run was cancelled.
+  bool searchFolder(const std::u16string& folder, FileList& fileList, FolderList& folderList) {
+    const FolderNotListed notListed = [this](const std::u16string& unlisted, int error) {
+      FFrontEnd.PathSkipped(unlisted, {SkipReason::FolderNotListed, error});
+    };
+    if (FPool) return searchFolderAhead(folder, notListed, fileList, folderList);
+    FileList found = SearchFiles(folder, kMessagePattern, true, FServices.Files, notListed);
+    FFrontEnd.SetProgressPosition(0);
+    FFrontEnd.SetProgressMax(static_cast<int>(found.size()));
     makeRoom(fileList, found.size());
     int number = 0;
-    if (!FPool) {
-      for (std::u16string& path : found) {
-        if (FFrontEnd.CancellationRequested()) return false;
-        FFrontEnd.SetProgressPosition(++number);
-        classifyTelling(path, LookAtPath(path, FServices.Files), fileList, folderList, FFrontEnd);
-        std::u16string().swap(path);
-      }
-      return true;
+    for (std::u16string& path : found) {
+      if (FFrontEnd.CancellationRequested()) return false;
+      FFrontEnd.SetProgressPosition(++number);
+      classifyTelling(path, LookAtPath(path, FServices.Files), fileList, folderList, FFrontEnd);
+      // The file list holds its own copy: a folder of a million messages would otherwise hold
+      // every path twice.
+      std::u16string().swap(path);
     }
+    return true;
+  }
+
+  // The same with the pool checking the found paths while the walk goes on. Each path joins its
+  // list as soon as its check is in; the front end still hears of every found path at its turn,
+  // after the walk, with the same cancel points. Joining early changes nothing it sees: a cancel
+  // or failure in this phase ends the run before the lists are used.
+  bool searchFolderAhead(const std::u16string& folder, const FolderNotListed& notListed,
+                         FileList& fileList, FolderList& folderList) {
+    // A path that joins no list, kept for the front end until its turn.
+    struct Skipped {
+      size_t Item;
+      std::u16string Path;
+      SkippedPath Why;
+    };
+    std::vector<Skipped> skipped;
     std::vector<FoundSlot> slots(FPool->Window());
+    size_t found = 0;  // paths handed to the pool
+    size_t taken = 0;  // paths whose checks are in and which the run has sorted
+    size_t failedAt = SIZE_MAX;  // the first path whose check or sorting failed
+    std::exception_ptr failure;
     const AbandonOnExit abandon(*FPool);
     FPool->Start(
-        found.size(),
+        0,
         [&](size_t item) {
           FoundSlot& slot = slots[item % slots.size()];
           slot.Failure = nullptr;
-          keepingFailure(slot.Failure,
-                         [&] { slot.Look = LookAtPath(found[item], FServices.Files); });
+          keepingFailure(slot.Failure, [&] { slot.Look = LookAtPath(slot.Path, FServices.Files); });
         },
         nullptr, nullptr);
-    for (size_t item = 0; item < found.size(); ++item) {
+    // Sorts the paths whose checks are in, from the oldest on, and frees their slots. Nothing
+    // after a failure is sorted: the run ends at the failing path's turn.
+    const auto takeChecked = [&] {
+      const size_t end = FPool->Finished(WorkAhead::Step::First, taken, found);
+      if (end == taken) return;
+      for (; taken < end; ++taken) {
+        FoundSlot& slot = slots[taken % slots.size()];
+        if (failure) continue;
+        if (!slot.Failure) {
+          keepingFailure(slot.Failure, [&] {
+            if (const std::optional<SkippedPath> why =
+                    ClassifyPath(std::move(slot.Path), slot.Look, fileList, folderList))
+              skipped.push_back({taken, std::move(slot.Path), *why});
+          });
+        }
+        if (slot.Failure) {
+          failure = slot.Failure;
+          failedAt = taken;
+        }
+      }
+      FPool->Release(end - 1);
+    };
+    SearchFiles(folder, kMessagePattern, true, FServices.Files, notListed,
+                [&](std::u16string&& path) {
+                  if (found == taken + slots.size()) {  // the oldest path still holds its slot
+                    FPool->Extend(found);
+                    FPool->Wait(WorkAhead::Step::First, taken);
+                    takeChecked();
+                  }
+                  slots[found % slots.size()].Path = std::move(path);
+                  if (++found % kFoundPerHandOver == 0) {
+                    FPool->Extend(found);
+                    takeChecked();
+                  }
+                });
+    FPool->Extend(found);
+    while (taken < found) {
+      FPool->Wait(WorkAhead::Step::First, taken);
+      takeChecked();
+    }
+
+    FFrontEnd.SetProgressPosition(0);
+    FFrontEnd.SetProgressMax(static_cast<int>(found));
+    auto next = skipped.begin();
+    for (size_t item = 0; item < found; ++item) {
       if (FFrontEnd.CancellationRequested()) return false;
-      FFrontEnd.SetProgressPosition(++number);
-      FPool->Wait(WorkAhead::Step::First, item);
-      const FoundSlot& slot = slots[item % slots.size()];
-      if (slot.Failure) std::rethrow_exception(slot.Failure);
-      classifyTelling(found[item], slot.Look, fileList, folderList, FFrontEnd);
-      FPool->Release(item);
-      std::u16string().swap(found[item]);  // no job reads it after its release
+      FFrontEnd.SetProgressPosition(static_cast<int>(item + 1));
+      if (item == failedAt) std::rethrow_exception(failure);
+      if (next != skipped.end() && next->Item == item) {
+        FFrontEnd.PathSkipped(next->Path, next->Why);
+        ++next;
+      }
     }
     return true;
   }
@@ -411,14 +484,7 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
     if (frontEnd.CancellationRequested()) return;
     const std::u16string folder = std::move(folderList.front());
     folderList.pop_front();
-    FileList found =
-        SearchFiles(folder, kMessagePattern, true, services.Files,
-                    [&frontEnd](const std::u16string& unlisted, int error) {
-                      frontEnd.PathSkipped(unlisted, {SkipReason::FolderNotListed, error});
-                    });
-    frontEnd.SetProgressPosition(0);
-    frontEnd.SetProgressMax(static_cast<int>(found.size()));
-    if (!run.classifyFound(found, fileList, folderList)) return;
+    if (!run.searchFolder(folder, fileList, folderList)) return;
   }
 
   // Phase 3: the files. The position is not reset first; the first file sets it to 1. The

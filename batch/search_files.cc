@@ -95,15 +95,23 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern,
                      bool allSubfolders, const platform::FileSystem& files,
                      const FolderNotListed& notListed) {
+  FileList result;
+  SearchFiles(folder, pattern, allSubfolders, files, notListed,
+              [&result](std::u16string&& path) { result.push_back(std::move(path)); });
+  return result;
+}
+
+void SearchFiles(const std::u16string& folder, const std::u16string& pattern, bool allSubfolders,
+                 const platform::FileSystem& files, const FolderNotListed& notListed,
+                 const FoundPath& found) {
   const std::string folderBytes = common::PathToBytes(folder);
   checkTopFolder(folder, pattern, files, folderBytes);
   const std::string patternBytes = common::PathToBytes(pattern);
 
-  FileList result;
   platform::DirectoryListing top = files.ListDirectory(folderBytes);
   if (top.Error != 0) {
     notListed(folder, top.Error);
-    return result;
+    return;
   }
 
   // An explicit stack instead of recursion: folders nested thousands deep must neither
@@ -123,7 +131,7 @@ FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern
         path.reserve(frame.PrefixText.size() + entry.Name.size());
         path = frame.PrefixText;
         common::AppendTextFromUtf8(path, entry.Name);
-        result.push_back(std::move(path));
+        found(std::move(path));
       }
       continue;
     }
@@ -142,7 +150,6 @@ FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern
     std::u16string childText = frame.PrefixText + common::TextFromUtf8(entry.Name);
     stack.push_back(makeFrame(std::move(childBytes), std::move(childText), std::move(listing)));
   }
-  return result;
 }
 
 }  // namespace quillmark::batch

@@ -31,4 +31,11 @@ FileList SearchFiles(const std::u16string& folder, const std::u16string& pattern
                      bool allSubfolders, const platform::FileSystem& files,
                      const FolderNotListed& notListed);
 
+// Handed each path the walk finds, in the order of the list above, as soon as it is found.
+using FoundPath = std::function<void(std::u16string&& path)>;
+// The same walk, handing over each path as it comes instead of a list at the end.
+void SearchFiles(const std::u16string& folder, const std::u16string& pattern, bool allSubfolders,
+                 const platform::FileSystem& files, const FolderNotListed& notListed,
+                 const FoundPath& found);
+
 }  // namespace quillmark::batch

@@ -43,6 +43,14 @@ void WorkAhead::Start(size_t count, Job first, Job second, Job third) {
   wakeLocked(true);
 }
 
+void WorkAhead::Extend(size_t count) {
+  std::unique_lock<std::mutex> lock(FMutex);
+  FCount = std::max(FCount, count);
+  const size_t woken = toWakeLocked(false);
+  lock.unlock();
+  notifyWorkers(woken);
+}
+
 // The items whose job of this step may start are those below this one: for the first step the
 // window's end, for a later one the run's permit.
 size_t WorkAhead::reachableLocked(size_t step) const {

@@ -48,6 +48,9 @@ class WorkAhead {
   // released. Jobs must not throw: each keeps its own failure in its slot. second and third may
   // be empty: such a step is over for an item as soon as it is permitted.
   void Start(size_t count, Job first, Job second, Job third);
+  // The list grows to count items: their first jobs may start. A list can start empty and grow
+  // while the run is still finding its items.
+  void Extend(size_t count);
   // Waits until the step's job has returned for the item. The item must lie within the window
   // (below the oldest unreleased item plus Window()), and for a later step have been permitted.
   void Wait(Step step, size_t item);

@@ -217,6 +217,62 @@ TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
   EXPECT_EQ(most, 4);
 }
 
+// A list that starts empty and grows while the pool works, as a walk hands over what it finds:
+// no job begins for an item before the list has grown to hold it, and every item runs once.
+// The run takes items only now and then, and waits only when the window is full.
+TEST(WorkAheadTest, AListThatGrowsWhileThePoolWorksRunsEachItemOnceAndNoneBeforeItIsThere) {
+  for (const Shape shape : kShapes) {
+    SCOPED_TRACE(describe(shape));
+    testing::Watchdog watchdog(20s, "a list growing to 300 items");
+    constexpr size_t kCount = 300;
+    WorkAhead pool(shape.threads, shape.window, shape.runners);
+    std::vector<size_t> slots(pool.Window());
+    std::atomic<size_t> count{0};
+    std::atomic<size_t> early{0};  // jobs that began for an item the list did not hold yet
+    std::mutex mutex;
+    std::multiset<size_t> ran;
+    pool.Start(
+        0,
+        [&](size_t item) {
+          if (item >= count.load()) ++early;
+          slots[item % slots.size()] = item * 7 + 1;
+          std::lock_guard<std::mutex> lock(mutex);
+          ran.insert(item);
+        },
+        nullptr, nullptr);
+    size_t taken = 0;
+    const auto take = [&](size_t until) {
+      for (; taken < until; ++taken) {
+        pool.Wait(WorkAhead::Step::First, taken);
+        ASSERT_EQ(slots[taken % slots.size()], taken * 7 + 1);
+        pool.Release(taken);
+      }
+    };
+    const auto extend = [&](size_t grown) {
+      count = grown;  // before the pool may start its job
+      pool.Extend(grown);
+    };
+    for (size_t grown = 0; grown < kCount;) {
+      if (grown == taken + pool.Window()) {  // the oldest item still holds its slot
+        extend(grown);
+        take(taken + 1);
+      }
+      if (++grown % 5 == 0) {
+        extend(grown);
+        if (grown % 50 == 0) std::this_thread::sleep_for(1ms);
+        take(pool.Finished(WorkAhead::Step::First, taken, grown));
+      }
+    }
+    extend(kCount);
+    take(kCount);
+    pool.Abandon();
+    EXPECT_EQ(early.load(), 0u);
+    std::multiset<size_t> expected;
+    for (size_t item = 0; item < kCount; ++item) expected.insert(item);
+    EXPECT_EQ(ran, expected);
+  }
+}
+
 // After Abandon no job of the list begins, the running ones have returned, and the pool can take
 // a new list at once.
 TEST(WorkAheadTest, AbandonLeavesNoJobRunningAndTheNextListStartsFromItsFirstItem) {
