@@ -46,9 +46,7 @@ void WorkAhead::Start(size_t count, Job first, Job second, Job third) {
 void WorkAhead::Extend(size_t count) {
   std::unique_lock<std::mutex> lock(FMutex);
   FCount = std::max(FCount, count);
-  const size_t woken = toWakeLocked(false);
-  lock.unlock();
-  notifyWorkers(woken);
+  unlockAndWake(lock);
 }
 
 // The items whose job of this step may start are those below this one: for the first step the
@@ -86,6 +84,13 @@ void WorkAhead::wakeLocked(bool force) { notifyWorkers(toWakeLocked(force)); }
 
 void WorkAhead::notifyWorkers(size_t count) {
   for (; count > 0; --count) FWorkReady.notify_one();
+}
+
+// Lets go of the lock, then wakes workers for the jobs that may start now (see toWakeLocked).
+void WorkAhead::unlockAndWake(std::unique_lock<std::mutex>& lock) {
+  const size_t woken = toWakeLocked(false);
+  lock.unlock();
+  notifyWorkers(woken);
 }
 
 bool WorkAhead::doneLocked(size_t from, size_t until, char done) const {
@@ -194,9 +199,7 @@ void WorkAhead::Permit(Step which, size_t item) {
     FNext[step] = item + 1;
   }
   FPermitted[step] = item + 1;
-  const size_t woken = toWakeLocked(false);
-  lock.unlock();
-  notifyWorkers(woken);
+  unlockAndWake(lock);
 }
 
 size_t WorkAhead::Finished(Step which, size_t from, size_t until) {
@@ -210,9 +213,7 @@ size_t WorkAhead::Finished(Step which, size_t from, size_t until) {
 void WorkAhead::Release(size_t item) {
   std::unique_lock<std::mutex> lock(FMutex);
   for (; FReleased <= item; ++FReleased) FDone[FReleased % FWindow] = 0;
-  const size_t woken = toWakeLocked(false);
-  lock.unlock();
-  notifyWorkers(woken);
+  unlockAndWake(lock);
 }
 
 void WorkAhead::Abandon() {

@@ -91,6 +91,7 @@ class WorkAhead {
   size_t toWakeLocked(bool force);
   void wakeLocked(bool force);
   void notifyWorkers(size_t count);
+  void unlockAndWake(std::unique_lock<std::mutex>& lock);
   bool doneLocked(size_t from, size_t until, char done) const;
 
   const size_t FWindow;
