@@ -8,10 +8,18 @@
  * exclusive open for writing (open, fcntl), futimens and close. The gap between the two modes
  * is the price of those rules; the gap above the faithful mode is the program's own.
  *
- *   quillmark_floor [--faithful] FOLDER */
+ * With --threads=N the walk first lists the files, then N threads stamp them, each taking the
+ * next 16 files of the list at a time, with no other hand-over between them: what a run on N
+ * threads costs at the least. --journal=FILE (with --faithful and --threads) adds what an undo
+ * journal needs at the least: the time each file has (fstat after the exclusive open), and one
+ * record per file, written in list order, 16 at a time, before any of those files changes.
+ *
+ *   quillmark_floor [--faithful] [--threads=N [--journal=FILE]] FOLDER */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,9 +27,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static char buffer[32768];
-static long stamped;
+enum { kChunk = 16 };
+
+static char mainBuffer[32768];
+static atomic_long stamped;
 static int faithful;
+static int threads;
+static int journal = -1;
+
+/* The files found, when threads stamp them. */
+static char** paths;
+static size_t pathCount, pathRoom;
+static atomic_size_t nextPath;
+
+/* The chunk whose records are written next. */
+static size_t recordTurn;
+static pthread_mutex_t turnLock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t turnCame = PTHREAD_COND_INITIALIZER;
 
 static int isMessage(const char* name) {
   const size_t length = strlen(name);
@@ -36,16 +58,16 @@ static int lockWhole(int fd, short type) {
   return fcntl(fd, F_OFD_SETLK, &lock);
 }
 
-static void stampPlain(const char* path) {
+static void stampPlain(const char* path, char* buffer) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
-  if (read(fd, buffer, sizeof buffer) < 0) perror(path);
+  if (read(fd, buffer, 32768) < 0) perror(path);
   close(fd);
   const struct timespec times[2] = {{0, UTIME_OMIT}, {1300152030, 0}};
   if (utimensat(AT_FDCWD, path, times, 0) == 0) ++stamped;
 }
 
-static void stampFaithful(const char* path) {
+static void stampFaithful(const char* path, char* buffer) {
   struct stat st;
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return; /* second check of the found path */
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return; /* existence test before opening */
@@ -55,13 +77,98 @@ static void stampFaithful(const char* path) {
     close(fd);
     return;
   }
-  if (read(fd, buffer, sizeof buffer) < 0) perror(path);
+  if (read(fd, buffer, 32768) < 0) perror(path);
   close(fd);
   fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;
   const struct timespec times[2] = {{0, UTIME_OMIT}, {1300152030, 0}};
   if (lockWhole(fd, F_WRLCK) == 0 && futimens(fd, times) == 0) ++stamped;
   close(fd);
+}
+
+/* The faithful calls for the files [first, end) up to the exclusive open, then their records,
+ * written when the chunks before have written theirs, then their new times. */
+static void stampJournaled(size_t first, size_t end, char* buffer) {
+  int handles[kChunk];
+  char records[kChunk * 300];
+  size_t length = 0;
+  for (size_t i = first; i < end; ++i) {
+    const char* path = paths[i];
+    struct stat st;
+    handles[i - first] = -1;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
+    if (fd < 0) continue;
+    if (fstat(fd, &st) != 0 || lockWhole(fd, F_RDLCK) != 0) {
+      close(fd);
+      continue;
+    }
+    if (read(fd, buffer, 32768) < 0) perror(path);
+    close(fd);
+    fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (lockWhole(fd, F_WRLCK) != 0 || fstat(fd, &st) != 0) {
+      close(fd);
+      continue;
+    }
+    const int n = snprintf(records + length, sizeof records - length,
+                           "file %lld.%09ld 1300152030.000000000 %s\n", (long long)st.st_mtim.tv_sec,
+                           st.st_mtim.tv_nsec, path);
+    if (n < 0 || (size_t)n >= sizeof records - length) {
+      close(fd);
+      continue;
+    }
+    length += (size_t)n;
+    handles[i - first] = fd;
+  }
+  const size_t chunk = first / kChunk;
+  pthread_mutex_lock(&turnLock);
+  while (recordTurn != chunk) pthread_cond_wait(&turnCame, &turnLock);
+  pthread_mutex_unlock(&turnLock);
+  const int written = length == 0 || write(journal, records, length) == (ssize_t)length;
+  pthread_mutex_lock(&turnLock);
+  ++recordTurn;
+  pthread_cond_broadcast(&turnCame);
+  pthread_mutex_unlock(&turnLock);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1300152030, 0}};
+  for (size_t i = first; i < end; ++i) {
+    const int fd = handles[i - first];
+    if (fd < 0) continue;
+    if (written && futimens(fd, times) == 0) ++stamped;
+    close(fd);
+  }
+}
+
+static void* stampListed(void* unused) {
+  (void)unused;
+  char* own = malloc(32768);
+  if (!own) return NULL;
+  for (;;) {
+    const size_t first = atomic_fetch_add(&nextPath, kChunk);
+    if (first >= pathCount) break;
+    const size_t end = first + kChunk < pathCount ? first + kChunk : pathCount;
+    if (journal >= 0) {
+      stampJournaled(first, end, own);
+      continue;
+    }
+    for (size_t i = first; i < end; ++i) (faithful ? stampFaithful : stampPlain)(paths[i], own);
+  }
+  free(own);
+  return NULL;
+}
+
+static void found(const char* path) {
+  if (threads == 0) {
+    (faithful ? stampFaithful : stampPlain)(path, mainBuffer);
+    return;
+  }
+  if (pathCount == pathRoom) {
+    pathRoom = pathRoom ? 2 * pathRoom : 1024;
+    paths = realloc(paths, pathRoom * sizeof *paths);
+    if (!paths) abort();
+  }
+  if (!(paths[pathCount++] = strdup(path))) abort();
 }
 
 static void walk(const char* folder) {
@@ -76,21 +183,43 @@ static void walk(const char* folder) {
     if (entry->d_type == DT_DIR)
       walk(path);
     else if (isMessage(name))
-      (faithful ? stampFaithful : stampPlain)(path);
+      found(path);
   }
   closedir(dir);
 }
 
 int main(int argc, char** argv) {
-  if (argc == 3 && strcmp(argv[1], "--faithful") == 0) {
-    faithful = 1;
-    ++argv;
-    --argc;
+  const char* journalPath = NULL;
+  const char* folder = NULL;
+  int wrong = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--faithful") == 0)
+      faithful = 1;
+    else if (strncmp(argv[i], "--threads=", 10) == 0)
+      threads = atoi(argv[i] + 10);
+    else if (strncmp(argv[i], "--journal=", 10) == 0)
+      journalPath = argv[i] + 10;
+    else if (!folder && argv[i][0] != '-')
+      folder = argv[i];
+    else
+      wrong = 1;
   }
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s [--faithful] FOLDER\n", argv[0]);
+  if (wrong || !folder || threads < 0 || threads > 256 || (journalPath && (!faithful || threads == 0))) {
+    fprintf(stderr, "usage: %s [--faithful] [--threads=N [--journal=FILE]] FOLDER\n", argv[0]);
     return 2;
   }
-  walk(argv[1]);
+  if (journalPath) {
+    journal = open(journalPath, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (journal < 0) {
+      perror(journalPath);
+      return 1;
+    }
+  }
+  walk(folder);
+  if (threads > 0) {
+    pthread_t workers[256];
+    for (int i = 0; i < threads; ++i) pthread_create(&workers[i], NULL, stampListed, NULL);
+    for (int i = 0; i < threads; ++i) pthread_join(workers[i], NULL);
+  }
   return stamped > 0 ? 0 : 1;
 }

@@ -2,8 +2,10 @@
 # Whole-run benchmark: quillmark-cli -i -q over a generated tree of realistic messages, side by
 # side with the floor (a minimal C loop: readdir, open, one read, close, utimensat per file) and
 # the Python peer (python_peer.py: the email package and os.utime), page cache warm; then
-# quillmark-cli with its undo journal (the default) and with --no-journal. Then peak memory at
-# the main size, and the cost per file across sizes.
+# quillmark-cli with its undo journal (the default) and with --no-journal, beside the floor's
+# least cost of a journal. Then peak memory at the main size, and the cost per file across sizes.
+# The floor's faithful mode on every core (floor-faithful-parallel) is what a run that keeps
+# every check cannot go below on this machine.
 #
 #   bench/whole_run.sh [BUILD_DIR]      (BENCH_FILES=20000 BENCH_SCALES="2000 20000 200000")
 #   BENCH_PARTS=journal bench/whole_run.sh   only the comparison with and without the journal
@@ -20,12 +22,15 @@ main_tree=$(tree_of "$files")
 warm "$main_tree"
 keep_journals_in "$build/bench-trees/state"
 parts=${BENCH_PARTS:-all}
+cores=$(nproc)
+floor_journal="$build/bench-trees/floor.journal"
 if [ "$parts" = all ]; then
 echo "== $files messages: quillmark-cli -i -q against the floor and the Python peer (warm page cache)"
 hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
   --export-markdown "$build/bench-trees/whole-run-$files.md" \
   -n floor "$floor $main_tree" \
   -n floor-faithful "$floor --faithful $main_tree" \
+  -n floor-faithful-parallel "$floor --faithful --threads=$cores $main_tree" \
   -n quillmark-cli "$cli -i -q $main_tree" \
   -n python "$python $peer $main_tree"
 echo
@@ -35,7 +40,10 @@ echo "== $files messages: quillmark-cli with and without its undo journal (warm 
 hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
   --export-markdown "$build/bench-trees/journal-$files.md" \
   -n journal "$cli -i -q $main_tree" \
-  -n no-journal "$cli -i -q --no-journal $main_tree"
+  -n no-journal "$cli -i -q --no-journal $main_tree" \
+  -n floor-journal "$floor --faithful --threads=$cores --journal=$floor_journal $main_tree" \
+  -n floor-no-journal "$floor --faithful --threads=$cores $main_tree"
+rm -f "$floor_journal"
 [ "$parts" = all ] || exit 0
 
 echo
