@@ -134,12 +134,16 @@ windows: deps $(WINDOWS_BUILD_DIR)/build.ninja
 
 # The Windows unit tests and the console program's end-to-end tests under Wine, through CTest. The
 # prefix's server is started first and stopped after; Japanese names and texts need a glibc
-# ja_JP.UTF-8 locale for Wine (made once with localedef, found through LOCPATH).
+# ja_JP.UTF-8 locale for Wine (made once with localedef, found through LOCPATH). Under load Wine
+# has once ended a test program as it started, with no output and no test run (in 0.05 s; never
+# seen again in 500 runs of that test and four runs of the whole suite), so a test that fails
+# gets one more try; the log still shows the first.
 windows-test: deps
 	$(MAKE) --no-print-directory windows
 	scripts/wine-prefix start
 	@status=0; cd $(WINDOWS_BUILD_DIR) && LOCPATH="$$($(CURDIR)/scripts/wine-prefix locale)" LC_ALL=ja_JP.UTF-8 \
-	  ctest --output-on-failure -j $(JOBS) || status=$$?; cd $(CURDIR) && scripts/wine-prefix stop; exit $$status
+	  ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) || status=$$?; \
+	  cd $(CURDIR) && scripts/wine-prefix stop; exit $$status
 
 # quillmark-cli.exe under Wine beside the Linux program on 2,000 generated messages (hyperfine).
 windows-bench: deps
