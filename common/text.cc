@@ -2,6 +2,7 @@
 
 #include "common/ascii.h"
 #include "common/exceptions.h"
+#include "common/text_scan.h"
 
 namespace quillmark::common {
 
@@ -26,7 +27,7 @@ std::u16string CrLfToLf(std::u16string_view text) {
 
 size_t PositionOf(std::u16string_view part, std::u16string_view text) {
   if (part.empty()) return 0;
-  const size_t at = text.find(part);
+  const size_t at = part.size() == 1 ? FindChar(text, part[0]) : text.find(part);
   return at == std::u16string_view::npos ? 0 : at + 1;
 }
 

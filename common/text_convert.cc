@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/text_scan.h"
 #include "common/utf8.h"
 
 namespace quillmark::common {
@@ -80,6 +81,18 @@ bool decodeUtf8(std::string_view bytes, std::u16string& out, OnStray onStray) {
   return true;
 }
 
+// EncodeUtf8 with the leading ASCII run, all of a usual path, narrowed by the vector scan.
+template <typename OnLone>
+std::string encodeUtf8(std::u16string_view text, OnLone onLone) {
+  std::string out(text.size(), '\0');
+  const size_t ascii = NarrowAscii(text, out.data());
+  if (ascii == text.size()) return out;
+  out.resize(ascii);
+  out.reserve(text.size() + 16);
+  AppendEncodedUtf8(out, text.substr(ascii), onLone);
+  return out;
+}
+
 }  // namespace
 
 std::u16string TextFromUtf8(std::string_view bytes) {
@@ -103,7 +116,7 @@ std::optional<std::u16string> TextFromStrictUtf8(std::string_view bytes) {
 }
 
 std::string PathToBytes(std::u16string_view path) {
-  return EncodeUtf8(path, [](std::string& out, char16_t c) {
+  return encodeUtf8(path, [](std::string& out, char16_t c) {
     if (c >= 0xDC80 && c <= 0xDCFF)
       out += static_cast<char>(c - 0xDC00);  // an escaped byte goes back as it came
     else
@@ -112,7 +125,7 @@ std::string PathToBytes(std::u16string_view path) {
 }
 
 std::string TextToUtf8(std::u16string_view text) {
-  return EncodeUtf8(text, [](std::string& out, char16_t) { AppendUtf8(out, 0xFFFD); });
+  return encodeUtf8(text, [](std::string& out, char16_t) { AppendUtf8(out, 0xFFFD); });
 }
 
 std::u16string AsciiToText(std::string_view ascii) {

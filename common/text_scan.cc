@@ -10,8 +10,20 @@ namespace portable {
 
 size_t FindChar(std::u16string_view text, char16_t ch) { return text.find(ch); }
 
+size_t FindNonAscii(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] >= 0x80) return i;
+  return std::u16string_view::npos;
+}
+
 void WidenBytes(const uint8_t* bytes, size_t count, char16_t* out) {
   for (size_t i = 0; i < count; ++i) out[i] = bytes[i];
+}
+
+size_t NarrowAscii(std::u16string_view text, char* out) {
+  size_t i = 0;
+  for (; i < text.size() && text[i] < 0x80; ++i) out[i] = static_cast<char>(text[i]);
+  return i;
 }
 
 }  // namespace portable
@@ -32,6 +44,43 @@ size_t FindChar(std::u16string_view text, char16_t ch) {
   for (; i < n; ++i)
     if (p[i] == ch) return i;
   return std::u16string_view::npos;
+}
+
+namespace {
+
+// A mask of two bits per unit of the eight at p that lies beyond ASCII.
+int nonAsciiMask(const char16_t* p) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_and_si128(chunk, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) ^ 0xFFFF;
+}
+
+}  // namespace
+
+size_t FindNonAscii(std::u16string_view text) {
+  const size_t n = text.size();
+  const char16_t* p = text.data();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (const int mask = nonAsciiMask(p + i); mask != 0)
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+  for (; i < n; ++i)
+    if (p[i] >= 0x80) return i;
+  return std::u16string_view::npos;
+}
+
+size_t NarrowAscii(std::u16string_view text, char* out) {
+  const size_t n = text.size();
+  const char16_t* p = text.data();
+  size_t i = 0;
+  // Eight units at a time while all eight are ASCII; the group with the first other unit, and
+  // the tail, one by one.
+  for (; i + 8 <= n && nonAsciiMask(p + i) == 0; i += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(chunk, chunk));
+  }
+  for (; i < n && p[i] < 0x80; ++i) out[i] = static_cast<char>(p[i]);
+  return i;
 }
 
 void WidenBytes(const uint8_t* bytes, size_t count, char16_t* out) {
@@ -62,9 +111,13 @@ void WidenBytes(const uint8_t* bytes, size_t count, char16_t* out) {
 
 size_t FindChar(std::u16string_view text, char16_t ch) { return portable::FindChar(text, ch); }
 
+size_t FindNonAscii(std::u16string_view text) { return portable::FindNonAscii(text); }
+
 void WidenBytes(const uint8_t* bytes, size_t count, char16_t* out) {
   portable::WidenBytes(bytes, count, out);
 }
+
+size_t NarrowAscii(std::u16string_view text, char* out) { return portable::NarrowAscii(text, out); }
 
 #endif
 

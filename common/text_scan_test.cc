@@ -10,25 +10,31 @@ namespace {
 
 // Runs the check on the functions a build uses and on the portable ones, which every processor
 // without the vector forms runs; on x86-64 this holds the two to the same answers.
+struct Forms {
+  size_t (*FindChar)(std::u16string_view, char16_t);
+  size_t (*FindNonAscii)(std::u16string_view);
+  void (*WidenBytes)(const uint8_t*, size_t, char16_t*);
+  size_t (*NarrowAscii)(std::u16string_view, char*);
+};
+
 template <typename Check>
 void onBothForms(Check check) {
   {
     SCOPED_TRACE(kVectorScans ? "vector forms" : "portable forms (this build has no others)");
-    check(&FindChar, &WidenBytes);
+    check(Forms{&FindChar, &FindNonAscii, &WidenBytes, &NarrowAscii});
   }
   {
     SCOPED_TRACE("portable forms");
-    check(&portable::FindChar, &portable::WidenBytes);
+    check(Forms{&portable::FindChar, &portable::FindNonAscii, &portable::WidenBytes,
+                &portable::NarrowAscii});
   }
 }
-
-using FindFn = size_t (*)(std::u16string_view, char16_t);
-using WidenFn = void (*)(const uint8_t*, size_t, char16_t*);
 
 // Every length up to a few vector widths, every place of the character (and none), every start
 // within a vector: the head, the whole groups and the tail each get their turn.
 TEST(TextScanTest, FindCharFindsTheFirstOccurrenceAtEveryPlace) {
-  onBothForms([](FindFn find, WidenFn) {
+  onBothForms([](const Forms& forms) {
+    const auto find = forms.FindChar;
     std::u16string buffer(64, u'x');
     for (size_t start = 0; start < 8; ++start) {
       for (size_t length = 0; start + length <= 40; ++length) {
@@ -49,7 +55,8 @@ TEST(TextScanTest, FindCharFindsTheFirstOccurrenceAtEveryPlace) {
 // A vector compare works on 16-bit lanes: a character that shares only one of its bytes with the
 // wanted one (":" is 0x003A) is no match, nor is the wanted character just past the text's end.
 TEST(TextScanTest, FindCharComparesWholeUnitsWithinTheText) {
-  onBothForms([](FindFn find, WidenFn) {
+  onBothForms([](const Forms& forms) {
+    const auto find = forms.FindChar;
     const std::u16string text = u"\u3a00\u013a\u3a3a" + std::u16string(13, u'\u3a00') + u":";
     EXPECT_EQ(find(std::u16string_view(text).substr(0, 16), u':'), std::u16string_view::npos);
     EXPECT_EQ(find(text, u':'), 16u);
@@ -60,7 +67,8 @@ TEST(TextScanTest, FindCharComparesWholeUnitsWithinTheText) {
 }
 
 TEST(TextScanTest, WidenBytesKeepsEveryByteValueAndWritesNoMore) {
-  onBothForms([](FindFn, WidenFn widen) {
+  onBothForms([](const Forms& forms) {
+    const auto widen = forms.WidenBytes;
     std::vector<uint8_t> bytes(300);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
     for (size_t start = 0; start < 4; ++start) {
@@ -75,6 +83,39 @@ TEST(TextScanTest, WidenBytesKeepsEveryByteValueAndWritesNoMore) {
     std::u16string all(bytes.size(), u'#');
     widen(bytes.data(), bytes.size(), all.data());
     for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(all[i], char16_t{bytes[i]}) << i;
+  });
+}
+
+// The first unit above 0x7F at every place of a text of every length and start, with units that
+// are ASCII in their low byte only (0x0141, 0xFF41) and 0x80 and 0x7F on either side of the
+// line; narrowing stops at the same unit and writes the ASCII units before it unchanged.
+TEST(TextScanTest, FindNonAsciiAndNarrowAsciiStopAtTheFirstUnitBeyondAscii) {
+  onBothForms([](const Forms& forms) {
+    std::u16string buffer(64, u'\x7f');
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char16_t>(1 + i * 5 % 127);
+    const std::u16string ascii = buffer;
+    for (const char16_t other :
+         {char16_t{0x80}, char16_t{0x141}, char16_t{0xFF41}, char16_t{0xDC80}}) {
+      for (size_t start = 0; start < 8; ++start) {
+        for (size_t length = 0; start + length <= 40; ++length) {
+          const std::u16string_view text(buffer.data() + start, length);
+          std::string out(length, '#');
+          EXPECT_EQ(forms.FindNonAscii(text), std::u16string_view::npos) << start << "/" << length;
+          ASSERT_EQ(forms.NarrowAscii(text, out.data()), length) << start << "/" << length;
+          for (size_t k = 0; k < length; ++k) ASSERT_EQ(char16_t(out[k]), text[k]) << k;
+          for (size_t at = 0; at < length; ++at) {
+            buffer[start + at] = other;
+            buffer[start + length - 1] = other;  // a later one must not win
+            ASSERT_EQ(forms.FindNonAscii(text), at) << start << "/" << length << "/" << at;
+            out.assign(length, '#');
+            ASSERT_EQ(forms.NarrowAscii(text, out.data()), at)
+                << start << "/" << length << "/" << at;
+            for (size_t k = 0; k < at; ++k) ASSERT_EQ(char16_t(out[k]), text[k]) << at << "/" << k;
+            buffer = ascii;
+          }
+        }
+      }
+    }
   });
 }
 

@@ -43,19 +43,12 @@ inline void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Walks UTF-16 text; an unpaired surrogate goes to onLone(out, c), everything else becomes its
-// UTF-8. Runs of ASCII, the common case for paths, are copied in one go.
+// Appends UTF-16 text as UTF-8: an unpaired surrogate goes to onLone(out, c), everything else
+// becomes its UTF-8.
 template <typename OnLone>
-std::string EncodeUtf8(std::u16string_view text, OnLone onLone) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size() && text[i] < 0x80) ++i;
-  out.resize(i);
-  for (size_t k = 0; k < i; ++k) out[k] = static_cast<char>(text[k]);
-  if (i == text.size()) return out;
-  out.reserve(text.size() + 16);
+void AppendEncodedUtf8(std::string& out, std::u16string_view text, OnLone onLone) {
   size_t units = 1;
-  for (; i < text.size(); i += units) {
+  for (size_t i = 0; i < text.size(); i += units) {
     const char16_t c = text[i];
     units = 1;
     if (c < 0x80)
@@ -65,6 +58,20 @@ std::string EncodeUtf8(std::u16string_view text, OnLone onLone) {
     else
       AppendUtf8(out, codePoint);
   }
+}
+
+// UTF-16 text as UTF-8 (see AppendEncodedUtf8). Runs of ASCII, the common case for paths, are
+// copied in one go.
+template <typename OnLone>
+std::string EncodeUtf8(std::u16string_view text, OnLone onLone) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size() && text[i] < 0x80) ++i;
+  out.resize(i);
+  for (size_t k = 0; k < i; ++k) out[k] = static_cast<char>(text[k]);
+  if (i == text.size()) return out;
+  out.reserve(text.size() + 16);
+  AppendEncodedUtf8(out, text.substr(i), onLone);
   return out;
 }
 
