@@ -1,9 +1,11 @@
 #include "maildate/internet_date.h"
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 
 #include "common/text.h"
+#include "common/text_scan.h"
 #include "maildate/table_name.h"
 
 namespace quillmark::maildate {
@@ -20,9 +22,29 @@ constexpr size_t kLongestMonthName = [] {
   return longest;
 }();
 
+constexpr auto kWeekdayKeys = AsciiKeys(WeekdayNames);
+constexpr auto kMonthKeys = [] {
+  std::array<std::array<uint64_t, std::size(MonthNameTable[0])>, std::size(MonthNameTable)> keys{};
+  for (size_t row = 0; row < keys.size(); ++row) keys[row] = AsciiKeys(MonthNameTable[row]);
+  return keys;
+}();
+
+constexpr TableFilter kWeekdayFilter = [] {
+  TableFilter filter;
+  for (const View name : WeekdayNames) filter.Add(name);
+  return filter;
+}();
+
+constexpr TableFilter kMonthFilter = [] {
+  TableFilter filter;
+  for (const auto& row : MonthNameTable)
+    for (const View cell : row) filter.Add(cell);
+  return filter;
+}();
+
 // TakeUpTo(source, delimiter, remove set) over views, so that one parse copies no text.
 View takeUpTo(View& source, char16_t delimiter) {
-  const size_t at = source.find(delimiter);
+  const size_t at = common::FindChar(source, delimiter);
   if (at == View::npos) {
     const View all = source;
     source = {};
@@ -34,9 +56,11 @@ View takeUpTo(View& source, char16_t delimiter) {
 }
 
 // TakeUpTo(source, delimiter, remove unset).
-View upTo(View source, char16_t delimiter) { return source.substr(0, source.find(delimiter)); }
+View upTo(View source, char16_t delimiter) {
+  return source.substr(0, common::FindChar(source, delimiter));
+}
 
-bool contains(View text, View part) { return text.find(part) != View::npos; }
+bool contains(View text, char16_t ch) { return common::FindChar(text, ch) != View::npos; }
 
 // Numbers read from the text are kept as unsigned 16-bit values: -1 becomes 65535 and 65537
 // becomes 1, and later arithmetic on them wraps the same way.
@@ -122,8 +146,8 @@ bool parse(View text, TDateTime& dateTime, View& rest, std::u16string& buffer) {
   // A dot anywhere in the rest selects "." as the time separator, so a zone comment with a dot
   // ("+0900 (Tokyo St. Time)") leaves "10:00:00" unreadable as hours and the time at midnight.
   // Kept as it is: the dates written so far have always been read this way.
-  const char16_t separator = contains(text, u".") ? u'.' : u':';
-  if (contains(text, View(&separator, 1))) {
+  const char16_t separator = contains(text, u'.') ? u'.' : u':';
+  if (contains(text, separator)) {
     View timeText = takeUpTo(text, u' ');
     uint16_t hour = word16(common::TrimmedTextToIntOr(takeUpTo(timeText, separator), 0));
     const uint16_t minute = word16(common::TrimmedTextToIntOr(takeUpTo(timeText, separator), 0));
@@ -146,17 +170,21 @@ bool parse(View text, TDateTime& dateTime, View& rest, std::u16string& buffer) {
 
 int WeekdayFromName(std::u16string_view name) {
   const TableName wanted(name, kLongestWeekday);
+  if (!wanted.MayBeIn(kWeekdayFilter)) return 0;
   for (size_t i = 0; i < std::size(WeekdayNames); ++i)
-    if (wanted.Matches(WeekdayNames[i])) return static_cast<int>(i) + 1;
+    if (wanted.Matches(WeekdayNames[i], kWeekdayKeys[i])) return static_cast<int>(i) + 1;
   return 0;
 }
 
 int MonthFromName(std::u16string_view name) {
   if (name.empty()) return 0;
   const TableName wanted(name, kLongestMonthName);
-  for (const auto& row : MonthNameTable)
-    for (size_t m = 0; m < std::size(row); ++m)
-      if (!row[m].empty() && wanted.Matches(row[m])) return static_cast<int>(m) + 1;
+  if (!wanted.MayBeIn(kMonthFilter)) return 0;
+  for (size_t row = 0; row < std::size(MonthNameTable); ++row)
+    for (size_t m = 0; m < std::size(MonthNameTable[row]); ++m)
+      if (const std::u16string_view cell = MonthNameTable[row][m];
+          !cell.empty() && wanted.Matches(cell, kMonthKeys[row][m]))
+        return static_cast<int>(m) + 1;
   return 0;
 }
 

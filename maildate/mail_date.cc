@@ -51,7 +51,7 @@ common::TDateTime ConvertMailDate(const std::u16string& text, const platform::Ti
   // A moment on or before 31 December 1899 00:00 is not taken (0 is the unparsed text). Every
   // failure here, an unreadable local zone included, just moves on to the locale's reading.
   try {
-    const common::TDateTime local = detail::internetDateToLocal(text, zone);
+    const common::TDateTime local = InternetDateToLocal(text, zone);
     if (local > 1.0) return local;
   } catch (...) {
   }

@@ -1,5 +1,6 @@
 #include "maildate/zone_offset.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -23,14 +24,27 @@ constexpr size_t kLongestZoneName = [] {
   return longest;
 }();
 
+constexpr auto kZoneKeys = [] {
+  std::array<uint64_t, std::size(ZoneOffsetTable)> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = AsciiKey(ZoneOffsetTable[i].Name);
+  return keys;
+}();
+
+constexpr TableFilter kZoneFilter = [] {
+  TableFilter filter;
+  for (const ZoneOffset& row : ZoneOffsetTable) filter.Add(row.Name);
+  return filter;
+}();
+
 constexpr std::u16string_view kUnknownZoneOffset = u"-0000";
 
 }  // namespace
 
 std::u16string_view ZoneNameToOffsetText(std::u16string_view name) {
   const TableName wanted(name, kLongestZoneName);
-  for (const ZoneOffset& row : ZoneOffsetTable)
-    if (wanted.Matches(row.Name)) return row.Offset;
+  if (!wanted.MayBeIn(kZoneFilter)) return kUnknownZoneOffset;
+  for (size_t i = 0; i < std::size(ZoneOffsetTable); ++i)
+    if (wanted.Matches(ZoneOffsetTable[i].Name, kZoneKeys[i])) return ZoneOffsetTable[i].Offset;
   return kUnknownZoneOffset;
 }
 
@@ -75,25 +89,17 @@ common::TDateTime LocalUtcOffset(const platform::TimeZone& zone) {
   return bias > 0 ? 0 - value : value;
 }
 
-namespace detail {
-
-common::TDateTime internetDateToLocal(std::u16string_view text, const platform::TimeZone& zone) {
+common::TDateTime InternetDateToLocal(std::u16string_view text, const platform::TimeZone& zone) {
   TDateTime result = 0;
   std::u16string_view rest;
   std::u16string buffer;
-  if (!parseInternetDate(text, result, rest, buffer)) return result;  // 0, zone not asked
+  if (!detail::parseInternetDate(text, result, rest, buffer)) return result;  // 0, zone not asked
   const double offset = OffsetTextToDayFraction(rest);
   if (offset >= 0)
     result -= offset;
   else
     result += std::fabs(offset);
   return result + LocalUtcOffset(zone);
-}
-
-}  // namespace detail
-
-common::TDateTime InternetDateToLocal(const std::u16string& text, const platform::TimeZone& zone) {
-  return detail::internetDateToLocal(text, zone);
 }
 
 }  // namespace quillmark::maildate

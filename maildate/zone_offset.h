@@ -58,11 +58,6 @@ common::TDateTime LocalUtcOffset(const platform::TimeZone& zone);
 // The local date-time of an Internet-message date text; 0 when the text cannot be parsed (the
 // zone is then not asked). A zone text that is not understood counts as UTC. Throws
 // EQmFailedToRetreiveTimeZoneInfo as LocalUtcOffset does.
-common::TDateTime InternetDateToLocal(const std::u16string& text, const platform::TimeZone& zone);
-
-namespace detail {
-// InternetDateToLocal over a view of the text.
-common::TDateTime internetDateToLocal(std::u16string_view text, const platform::TimeZone& zone);
-}  // namespace detail
+common::TDateTime InternetDateToLocal(std::u16string_view text, const platform::TimeZone& zone);
 
 }  // namespace quillmark::maildate

@@ -1,6 +1,8 @@
 #include "message/header_list.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "common/text.h"
@@ -83,6 +85,17 @@ uint64_t TQmHeaderList::nameKey(std::u16string_view name) {
   // spelling is plain ASCII: each ASCII character with its letter-case bit (0x20) set, so that
   // "D" and "d" give one key (and "@" and "`" too), and "ß" as "ss". The length goes into the top
   // byte, which ASCII characters leave free.
+  if (common::FindNonAscii(name) == std::u16string_view::npos) {  // the usual name, at once
+    uint64_t first = 0;
+    if (std::endian::native == std::endian::little && name.size() >= 4) {
+      std::memcpy(&first, name.data(), sizeof first);  // character i in bits 16 i and up
+      first |= 0x0020'0020'0020'0020;
+    } else {
+      for (size_t i = 0; i < name.size() && i < 4; ++i)
+        first |= uint64_t{static_cast<char16_t>(name[i] | 0x20)} << (16 * i);
+    }
+    return first ^ (static_cast<uint64_t>(name.size() & 0xFF) << 56);
+  }
   uint64_t first = 0;
   size_t length = 0;
   const auto add = [&](char16_t c) {

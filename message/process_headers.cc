@@ -23,8 +23,7 @@ void TQmMessage::ProcessHeaders() {
   std::u16string scratch;
   // 15. The one step that can fail.
   try {
-    FDate = maildate::InternetDateToLocal(std::u16string(FHeaders->ValueView(u"Date", scratch)),
-                                          FServices.Zone);
+    FDate = maildate::InternetDateToLocal(FHeaders->ValueView(u"Date", scratch), FServices.Zone);
   } catch (...) {
     putOff(PutOff::StepsBeforeDate);
     throw;
