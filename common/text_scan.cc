@@ -16,6 +16,12 @@ size_t FindNonAscii(std::u16string_view text) {
   return std::u16string_view::npos;
 }
 
+size_t FindCharOrNonAscii(std::u16string_view text, char16_t ch) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == ch || text[i] >= 0x80) return i;
+  return std::u16string_view::npos;
+}
+
 void WidenBytes(const uint8_t* bytes, size_t count, char16_t* out) {
   for (size_t i = 0; i < count; ++i) out[i] = bytes[i];
 }
@@ -30,43 +36,64 @@ size_t NarrowAscii(std::u16string_view text, char* out) {
 
 #if defined(QUILLMARK_SSE2_SCANS)
 
-size_t FindChar(std::u16string_view text, char16_t ch) {
-  const size_t n = text.size();
-  const char16_t* p = text.data();
-  const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // Two mask bits per matching character: the lowest set bit, halved, is its index.
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-  }
-  for (; i < n; ++i)
-    if (p[i] == ch) return i;
-  return std::u16string_view::npos;
-}
-
 namespace {
 
-// A mask of two bits per unit of the eight at p that lies beyond ASCII.
-int nonAsciiMask(const char16_t* p) {
-  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+// Two mask bits for each unit of chunk that lies beyond ASCII.
+__m128i nonAsciiUnits(__m128i chunk) {
   const __m128i high = _mm_and_si128(chunk, _mm_set1_epi16(static_cast<short>(0xFF80)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) ^ 0xFFFF;
+  return _mm_xor_si128(_mm_cmpeq_epi16(high, _mm_setzero_si128()), _mm_set1_epi16(-1));
+}
+
+__m128i load8(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// A mask of two bits per unit of the eight at p that lies beyond ASCII.
+int nonAsciiMask(const char16_t* p) { return _mm_movemask_epi8(nonAsciiUnits(load8(p))); }
+
+// Index of the first unit that matches (all ones in its lane of matches(eight units)) or, in a
+// text under eight units, for which test(unit) holds. A longer text ends with a group that
+// overlaps the one before it instead of a unit-by-unit tail: the units the two share were no
+// match, so the first match in the last group is the first of the text.
+template <typename Matches, typename Test>
+size_t findFirst(std::u16string_view text, Matches matches, Test test) {
+  const size_t n = text.size();
+  const char16_t* p = text.data();
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i)
+      if (test(p[i])) return i;
+    return std::u16string_view::npos;
+  }
+  // Two mask bits per matching unit: the lowest set bit, halved, is its index in the group.
+  const auto firstIn = [&](size_t i) -> size_t {
+    const int mask = _mm_movemask_epi8(matches(load8(p + i)));
+    return mask == 0 ? std::u16string_view::npos
+                     : i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+  };
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (const size_t at = firstIn(i); at != std::u16string_view::npos) return at;
+  return firstIn(n - 8);
 }
 
 }  // namespace
 
+size_t FindChar(std::u16string_view text, char16_t ch) {
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+  return findFirst(
+      text, [&](__m128i chunk) { return _mm_cmpeq_epi16(chunk, wanted); },
+      [&](char16_t c) { return c == ch; });
+}
+
 size_t FindNonAscii(std::u16string_view text) {
-  const size_t n = text.size();
-  const char16_t* p = text.data();
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    if (const int mask = nonAsciiMask(p + i); mask != 0)
-      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-  for (; i < n; ++i)
-    if (p[i] >= 0x80) return i;
-  return std::u16string_view::npos;
+  return findFirst(text, nonAsciiUnits, [](char16_t c) { return c >= 0x80; });
+}
+
+size_t FindCharOrNonAscii(std::u16string_view text, char16_t ch) {
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+  return findFirst(
+      text,
+      [&](__m128i chunk) {
+        return _mm_or_si128(_mm_cmpeq_epi16(chunk, wanted), nonAsciiUnits(chunk));
+      },
+      [&](char16_t c) { return c == ch || c >= 0x80; });
 }
 
 size_t NarrowAscii(std::u16string_view text, char* out) {
@@ -112,6 +139,10 @@ void WidenBytes(const uint8_t* bytes, size_t count, char16_t* out) {
 size_t FindChar(std::u16string_view text, char16_t ch) { return portable::FindChar(text, ch); }
 
 size_t FindNonAscii(std::u16string_view text) { return portable::FindNonAscii(text); }
+
+size_t FindCharOrNonAscii(std::u16string_view text, char16_t ch) {
+  return portable::FindCharOrNonAscii(text, ch);
+}
 
 void WidenBytes(const uint8_t* bytes, size_t count, char16_t* out) {
   portable::WidenBytes(bytes, count, out);

@@ -24,6 +24,10 @@ size_t FindChar(std::u16string_view text, char16_t ch);
 // Index of the first unit above 0x7F in text, std::u16string_view::npos when it is all ASCII.
 size_t FindNonAscii(std::u16string_view text);
 
+// Index of the first unit in text that is ch or above 0x7F, std::u16string_view::npos when there
+// is none: where a name ends, and whether it is ASCII up to there, in one pass.
+size_t FindCharOrNonAscii(std::u16string_view text, char16_t ch);
+
 // Writes count UTF-16 units to out, each the code of one byte (0..255, as Latin-1).
 void WidenBytes(const uint8_t* bytes, size_t count, char16_t* out);
 
@@ -42,6 +46,7 @@ inline constexpr bool kVectorScans = false;
 namespace portable {
 size_t FindChar(std::u16string_view text, char16_t ch);
 size_t FindNonAscii(std::u16string_view text);
+size_t FindCharOrNonAscii(std::u16string_view text, char16_t ch);
 void WidenBytes(const uint8_t* bytes, size_t count, char16_t* out);
 size_t NarrowAscii(std::u16string_view text, char* out);
 }  // namespace portable

@@ -13,6 +13,7 @@ namespace {
 struct Forms {
   size_t (*FindChar)(std::u16string_view, char16_t);
   size_t (*FindNonAscii)(std::u16string_view);
+  size_t (*FindCharOrNonAscii)(std::u16string_view, char16_t);
   void (*WidenBytes)(const uint8_t*, size_t, char16_t*);
   size_t (*NarrowAscii)(std::u16string_view, char*);
 };
@@ -21,17 +22,18 @@ template <typename Check>
 void onBothForms(Check check) {
   {
     SCOPED_TRACE(kVectorScans ? "vector forms" : "portable forms (this build has no others)");
-    check(Forms{&FindChar, &FindNonAscii, &WidenBytes, &NarrowAscii});
+    check(Forms{&FindChar, &FindNonAscii, &FindCharOrNonAscii, &WidenBytes, &NarrowAscii});
   }
   {
     SCOPED_TRACE("portable forms");
-    check(Forms{&portable::FindChar, &portable::FindNonAscii, &portable::WidenBytes,
-                &portable::NarrowAscii});
+    check(Forms{&portable::FindChar, &portable::FindNonAscii, &portable::FindCharOrNonAscii,
+                &portable::WidenBytes, &portable::NarrowAscii});
   }
 }
 
 // Every length up to a few vector widths, every place of the character (and none), every start
-// within a vector: the head, the whole groups and the tail each get their turn.
+// within a vector: the head, the whole groups and the tail each get their turn. In an ASCII text
+// FindCharOrNonAscii stops where FindChar does.
 TEST(TextScanTest, FindCharFindsTheFirstOccurrenceAtEveryPlace) {
   onBothForms([](const Forms& forms) {
     const auto find = forms.FindChar;
@@ -44,6 +46,7 @@ TEST(TextScanTest, FindCharFindsTheFirstOccurrenceAtEveryPlace) {
           buffer[start + at] = u':';
           buffer[start + length - 1] = u':';  // a later one must not win
           ASSERT_EQ(find(text, u':'), at) << start << "/" << length << "/" << at;
+          ASSERT_EQ(forms.FindCharOrNonAscii(text, u':'), at) << start << "/" << length;
           buffer[start + at] = u'x';
           buffer[start + length - 1] = u'x';
         }
@@ -88,7 +91,8 @@ TEST(TextScanTest, WidenBytesKeepsEveryByteValueAndWritesNoMore) {
 
 // The first unit above 0x7F at every place of a text of every length and start, with units that
 // are ASCII in their low byte only (0x0141, 0xFF41) and 0x80 and 0x7F on either side of the
-// line; narrowing stops at the same unit and writes the ASCII units before it unchanged.
+// line; FindCharOrNonAscii stops there too, and narrowing stops at the same unit and writes the
+// ASCII units before it unchanged.
 TEST(TextScanTest, FindNonAsciiAndNarrowAsciiStopAtTheFirstUnitBeyondAscii) {
   onBothForms([](const Forms& forms) {
     std::u16string buffer(64, u'\x7f');
@@ -101,12 +105,14 @@ TEST(TextScanTest, FindNonAsciiAndNarrowAsciiStopAtTheFirstUnitBeyondAscii) {
           const std::u16string_view text(buffer.data() + start, length);
           std::string out(length, '#');
           EXPECT_EQ(forms.FindNonAscii(text), std::u16string_view::npos) << start << "/" << length;
+          EXPECT_EQ(forms.FindCharOrNonAscii(text, u':'), std::u16string_view::npos) << length;
           ASSERT_EQ(forms.NarrowAscii(text, out.data()), length) << start << "/" << length;
           for (size_t k = 0; k < length; ++k) ASSERT_EQ(char16_t(out[k]), text[k]) << k;
           for (size_t at = 0; at < length; ++at) {
             buffer[start + at] = other;
             buffer[start + length - 1] = other;  // a later one must not win
             ASSERT_EQ(forms.FindNonAscii(text), at) << start << "/" << length << "/" << at;
+            ASSERT_EQ(forms.FindCharOrNonAscii(text, u':'), at) << start << "/" << length;
             out.assign(length, '#');
             ASSERT_EQ(forms.NarrowAscii(text, out.data()), at)
                 << start << "/" << length << "/" << at;

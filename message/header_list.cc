@@ -28,14 +28,25 @@ TQmHeaderList::TQmHeaderList(TQmHeaderQuotingType AQuoteType) : FQuoteType(AQuot
 TQmHeaderList::LineFacts TQmHeaderList::factsOf(std::u16string_view line) const {
   LineFacts facts;
   facts.Continuation = isContinuation(line);
-  const size_t at = FMark.empty()       ? std::u16string_view::npos
-                    : FMark.size() == 1 ? common::FindChar(line, FMark[0])
-                                        : line.find(FMark);
+  size_t at = std::u16string_view::npos;
+  bool asciiName = false;
+  if (FMark.size() == 1) {
+    // The usual line: its name ends at the mark, and no unit before it is beyond ASCII.
+    at = common::FindCharOrNonAscii(line, FMark[0]);
+    asciiName = at == std::u16string_view::npos || line[at] == FMark[0];
+    if (!asciiName) {
+      const size_t rest = common::FindChar(line.substr(at), FMark[0]);
+      at = rest == std::u16string_view::npos ? rest : at + rest;
+    }
+  } else if (!FMark.empty()) {
+    at = line.find(FMark);
+  }
   if (at != std::u16string_view::npos) {
     facts.HasMark = true;
     facts.NameLength = static_cast<uint32_t>(at);  // the store keeps no longer line
   }
-  facts.NameKey = nameKey(line.substr(0, facts.NameLength));
+  const std::u16string_view name = line.substr(0, facts.NameLength);
+  facts.NameKey = asciiName ? asciiNameKey(name) : nameKey(name);
   return facts;
 }
 
@@ -85,17 +96,7 @@ uint64_t TQmHeaderList::nameKey(std::u16string_view name) {
   // spelling is plain ASCII: each ASCII character with its letter-case bit (0x20) set, so that
   // "D" and "d" give one key (and "@" and "`" too), and "ß" as "ss". The length goes into the top
   // byte, which ASCII characters leave free.
-  if (common::FindNonAscii(name) == std::u16string_view::npos) {  // the usual name, at once
-    uint64_t first = 0;
-    if (std::endian::native == std::endian::little && name.size() >= 4) {
-      std::memcpy(&first, name.data(), sizeof first);  // character i in bits 16 i and up
-      first |= 0x0020'0020'0020'0020;
-    } else {
-      for (size_t i = 0; i < name.size() && i < 4; ++i)
-        first |= uint64_t{static_cast<char16_t>(name[i] | 0x20)} << (16 * i);
-    }
-    return first ^ (static_cast<uint64_t>(name.size() & 0xFF) << 56);
-  }
+  if (common::FindNonAscii(name) == std::u16string_view::npos) return asciiNameKey(name);
   uint64_t first = 0;
   size_t length = 0;
   const auto add = [&](char16_t c) {
@@ -117,6 +118,18 @@ uint64_t TQmHeaderList::nameKey(std::u16string_view name) {
     }
   }
   return first ^ (static_cast<uint64_t>(length & 0xFF) << 56);
+}
+
+uint64_t TQmHeaderList::asciiNameKey(std::u16string_view name) {
+  uint64_t first = 0;
+  if (std::endian::native == std::endian::little && name.size() >= 4) {
+    std::memcpy(&first, name.data(), sizeof first);  // character i in bits 16 i and up
+    first |= 0x0020'0020'0020'0020;
+  } else {
+    for (size_t i = 0; i < name.size() && i < 4; ++i)
+      first |= uint64_t{static_cast<char16_t>(name[i] | 0x20)} << (16 * i);
+  }
+  return first ^ (static_cast<uint64_t>(name.size() & 0xFF) << 56);
 }
 
 int TQmHeaderList::IndexOfName(std::u16string_view AName) const {

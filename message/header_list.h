@@ -136,6 +136,8 @@ class TQmHeaderList final : public LineList {
   // has the key kNoAsciiFolding; a name with characters beyond Latin-1, whose folding is not
   // worked out here, has kAnyName. No folding to ASCII gives either.
   static uint64_t nameKey(std::u16string_view name);
+  // nameKey of a name known to be ASCII.
+  static uint64_t asciiNameKey(std::u16string_view name);
   static constexpr uint64_t kAnyName = ~uint64_t{0};
   static constexpr uint64_t kNoAsciiFolding = ~uint64_t{1};
 
