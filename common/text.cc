@@ -27,8 +27,15 @@ std::u16string CrLfToLf(std::u16string_view text) {
 
 size_t PositionOf(std::u16string_view part, std::u16string_view text) {
   if (part.empty()) return 0;
-  const size_t at = part.size() == 1 ? FindChar(text, part[0]) : text.find(part);
-  return at == std::u16string_view::npos ? 0 : at + 1;
+  // Each place of part's first character, found by the vector scan, is compared with the rest.
+  const std::u16string_view rest = part.substr(1);
+  for (size_t from = 0; from + part.size() <= text.size();) {
+    const size_t at = FindChar(text.substr(from, text.size() - from - rest.size()), part[0]);
+    if (at == std::u16string_view::npos) return 0;
+    if (text.substr(from + at + 1, rest.size()) == rest) return from + at + 1;
+    from += at + 1;
+  }
+  return 0;
 }
 
 std::u16string TakeUpTo(std::u16string& source, std::u16string_view delimiter, bool remove) {
@@ -51,6 +58,17 @@ bool CharAtIs(std::u16string_view text, size_t position, char16_t ch) {
 }
 
 bool TryTrimmedTextToInt(std::u16string_view text, int32_t& value) {
+  // The usual text, a few decimal digits and nothing else, at once: nine digits always fit.
+  if (!text.empty() && text.size() <= 9) {
+    int32_t digits = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+      digits = digits * 10 + (text[i] - u'0');
+    if (i == text.size()) {
+      value = digits;
+      return true;
+    }
+  }
   const std::u16string_view t = TrimView(text);
   size_t i = 0;
   bool negative = false;

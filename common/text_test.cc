@@ -62,6 +62,29 @@ TEST(PositionOfTest, IsOneBasedAndCaseSensitive) {
   EXPECT_EQ(PositionOf(u"", u"abc"), 0u);
 }
 
+// Each place of the first character is tried in turn, also inside a partial match before it,
+// and a first character too near the end for the rest is no match.
+TEST(PositionOfTest, FindsTheFirstWholeOccurrence) {
+  struct Case {
+    const char16_t* part;
+    const char16_t* text;
+    size_t expected;
+  };
+  const Case cases[] = {
+      {u"AM", u"AAM", 2},
+      {u"AM", u"A APM AM", 7},
+      {u"aab", u"aaaab", 3},
+      {u"ab", u"xxxa", 0},
+      {u"abc", u"ab", 0},
+      {u"PM", u"10:00:00 +0900 (Tokyo APPM) PM", 25},
+      {u"+0900", u"Wed, 12 Jan 2011 10:00:00 +0900", 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TextToUtf8(std::u16string(c.part) + u" in " + c.text));
+    EXPECT_EQ(PositionOf(c.part, c.text), c.expected);
+  }
+}
+
 TEST(TakeUpToTest, CutsAtFirstDelimiter) {
   std::u16string source = u"a b c";
   EXPECT_EQ(TakeUpTo(source, u" ", false), u"a");
