@@ -70,6 +70,12 @@ Frame makeFrame(std::string bytes, std::u16string text, platform::DirectoryListi
 }  // namespace
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  // The usual pattern, "*" and an ending ("*.eml"): the name's end compared at once.
+  if (!pattern.empty() && pattern[0] == '*' && pattern.find('*', 1) == std::string_view::npos) {
+    const std::string_view ending = pattern.substr(1);
+    return name.size() >= ending.size() &&
+           common::SameAsciiTextIgnoringCase(name.substr(name.size() - ending.size()), ending);
+  }
   // Greedy match that backtracks to the last "*" only: linear for the patterns used here.
   size_t n = 0, p = 0;
   size_t starP = std::string_view::npos, starN = 0;

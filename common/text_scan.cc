@@ -100,8 +100,14 @@ size_t NarrowAscii(std::u16string_view text, char* out) {
   const size_t n = text.size();
   const char16_t* p = text.data();
   size_t i = 0;
-  // Eight units at a time while all eight are ASCII; the group with the first other unit, and
-  // the tail, one by one.
+  // Sixteen units at a time while all are ASCII, then eight; the group with the first other
+  // unit, and the tail, one by one.
+  for (; i + 16 <= n; i += 16) {
+    const __m128i low = load8(p + i);
+    const __m128i high = load8(p + i + 8);
+    if (_mm_movemask_epi8(nonAsciiUnits(_mm_or_si128(low, high))) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
   for (; i + 8 <= n && nonAsciiMask(p + i) == 0; i += 8) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(chunk, chunk));

@@ -192,6 +192,7 @@ std::u16string TQmEMailAddressItem::Text() const {
 void TQmEMailAddressItem::SetText(std::u16string_view AText) {
   FName.clear();
   FAddress.clear();
+  if (AText.empty()) return;  // every clearing of a message: nothing to look for
   // Comments go; a "(" inside quotes starts none, and then the text stays as it is.
   std::u16string stripped;
   const bool hasComments = AText.find(u'(') != kNone && findUnquoted(AText, u'(') != kNone;

@@ -47,12 +47,13 @@ void TQmIOHandler::ReadLn(std::u16string& VLine, std::u16string_view ATerminator
                                                    : &AsciiEncoding();
   const int32_t limit = AMaxLineLength < 0 ? FMaxLineLength : AMaxLineLength;
   if (ATerminator.empty()) ATerminator = u"\n";
-  const bool lineFeed = ATerminator == u"\n";
   if (encoding != FTerminatorEncoding || ATerminator != FTerminatorText) {
     encoding->GetBytes(ATerminator, FTerminatorBytes);  // once, not for every line
     FTerminatorEncoding = encoding;
     FTerminatorText = ATerminator;
+    FTerminatorIsLineFeed = ATerminator == u"\n";
   }
+  const bool lineFeed = FTerminatorIsLineFeed;
   const std::string_view terminator(reinterpret_cast<const char*>(FTerminatorBytes.data()),
                                     FTerminatorBytes.size());
   const int32_t overlap = static_cast<int32_t>(terminator.size()) - 1;

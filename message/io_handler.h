@@ -117,6 +117,7 @@ class TQmIOHandler {
   // The last terminator ReadLn encoded, with its encoding and bytes.
   const TEncoding* FTerminatorEncoding = nullptr;
   std::u16string FTerminatorText;
+  bool FTerminatorIsLineFeed = false;
   TQmBytes FTerminatorBytes;
 };
 
