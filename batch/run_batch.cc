@@ -1,9 +1,11 @@
 #include "batch/run_batch.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -117,9 +119,49 @@ class AbandonOnExit {
   WorkAhead& FPool;
 };
 
-// With a journal and the pool stamping, the run writes the records of this many opened files
-// at most in one write; while it hands files over, it waits until so many are opened.
-constexpr size_t kRecordsPerWrite = 64;
+// With a journal and the pool stamping, one thread opens this many files at most in a row,
+// writes their records in one write and sets their times (fewer with a small window).
+constexpr size_t kRecordsPerWrite = 16;
+
+// The groups of files the pool stamps with a journal write their records one group after another,
+// in list order, each from the thread that opened the group's files. Once a write has failed, no
+// later group writes anything or changes a file.
+class RecordTurns {
+ public:
+  // Waits for the turn of the group of the items [from, until), writes its records unless a
+  // write before failed, and hands the turn on. Returns the failure its files keep: the journal's
+  // failure (this group's or an earlier one's), which ends the run, or one of this write alone
+  // (memory running out while the records were made), which the files keep as theirs.
+  template <class Write>
+  std::exception_ptr Take(size_t from, size_t until, Write&& write) {
+    {
+      std::unique_lock<std::mutex> lock(FMutex);
+      FTurnCame.wait(lock, [&] { return FNext == from; });
+    }
+    std::exception_ptr failure = FJournalFailure;
+    if (!failure) {
+      try {
+        write();
+      } catch (const EJournalError&) {
+        failure = FJournalFailure = std::current_exception();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FNext = until;
+    }
+    FTurnCame.notify_all();
+    return failure;
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FTurnCame;
+  size_t FNext = 0;                     // the first item of the group whose turn it is
+  std::exception_ptr FJournalFailure;  // only the group whose turn it is reads or sets it
+};
 
 // The walk hands found paths to the pool in groups of so many: each hand-over takes the pool's
 // lock.
@@ -138,8 +180,8 @@ struct FileSlot {
   bool TooLarge = false;  // the pool gave up reading it: the run loads it at its turn
   FileDate Packed = 0;
   common::TDateTime Stamped = 0;
-  // With a journal, the pool opens the file and reads its time first, and sets the time after
-  // the run has recorded it.
+  // With a journal, the pool opens the file and reads its time first, and sets the time once
+  // the records of its group are written.
   OpenedForStamp Opened;
   std::exception_ptr Failure;
 };
@@ -313,34 +355,12 @@ class Run {
       readInto(slot, fileList[item], FServices.Files);
     };
     const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
-    // When the pool stamps, its second job stamps the file; with a journal it only opens the
-    // file and reads the time it has, and the third sets its time once its record is written.
-    WorkAhead::Job write = nullptr;
-    WorkAhead::Job finish = nullptr;
-    if (stampsAhead) {
-      write = [&](size_t item) {
-        FileSlot& slot = slots[item % slots.size()];
-        if (slot.Failure) return;
-        keepingFailure(slot.Failure, [&] {
-          if (journal)
-            slot.Opened = OpenForStamp(fileList[item], slot.Packed, servicesOf(slot));
-          else
-            slot.Stamped = WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), options);
-        });
-      };
-    }
-    if (stampsAhead && journal) {
-      finish = [&](size_t item) {
-        FileSlot& slot = slots[item % slots.size()];
-        if (slot.Failure) return;
-        keepingFailure(slot.Failure, [&] { slot.Stamped = StampOpened(slot.Opened); });
-      };
-    }
+    RecordTurns turns;
     // Declared after everything the jobs use: no job runs any more when those go away.
-    const AbandonOnExit abandon(*FPool);
-    FPool->Start(fileList.size(), std::move(read), std::move(write), std::move(finish));
-
+    std::optional<AbandonOnExit> abandon;
     if (!stampsAhead) {
+      abandon.emplace(*FPool);
+      FPool->Start(fileList.size(), std::move(read), nullptr, nullptr);
       for (size_t item = 0; item < fileList.size(); ++item) {
         if (FFrontEnd.CancellationRequested()) return false;
         FFrontEnd.SetProgressPosition(++number);
@@ -359,66 +379,78 @@ class Run {
       return true;
     }
 
-    // The pool stamps; the run hands each file over after its check point and its position,
-    // and passes the outcomes on in list order. After a cancel, the files already handed over
-    // are finished and passed on: none beyond the position shown is stamped. Each file goes
-    // through: handed over (its second job permitted), recorded (its record written, and its
-    // third job permitted), delivered (its outcome passed on, its slot released).
-    size_t delivered = 0;
-    size_t recorded = 0;
-    size_t permitted = 0;
-    // Passes on the outcome of the oldest file not yet delivered, whose third job is over.
-    const auto deliver = [&] {
-      const size_t item = delivered++;
-      FileSlot& slot = slots[item % slots.size()];
-      count(stampCollectingFailure(
-          fileList[item],
-          [&] {
-            if (slot.Failure) std::rethrow_exception(slot.Failure);
-            return slot.Stamped;
-          },
-          FSettings, FFrontEnd, errors));
-      FPool->Release(item);
-    };
-    // The files from `recorded` on whose second jobs are over, if at least `least` of them are:
-    // with a journal, their records are written in list order in one write before any of them
-    // changes; then their third jobs may run. A journal that cannot be written ends the run
-    // once the files recorded before have been passed on.
-    const auto record = [&](size_t least) {
-      const size_t end =
-          FPool->Finished(WorkAhead::Step::Second, recorded,
-                          std::min(permitted, recorded + kRecordsPerWrite));
-      if (end < recorded + least || end == recorded) return;
-      if (journal) {
+    // The pool stamps: its second job stamps one file. With a journal it takes a group of files
+    // instead: it opens them and reads the times they have, writes their records in one write
+    // once the groups before it have written theirs, and then sets their times.
+    if (journal) {
+      const size_t group = std::min(kRecordsPerWrite, std::max<size_t>(slots.size() / 4, 1));
+      WorkAhead::GroupJob stampGroup = [&](size_t from, size_t until) {
         std::vector<JournalRecord> records;
-        records.reserve(end - recorded);
-        for (size_t item = recorded; item < end; ++item) {
-          const FileSlot& slot = slots[item % slots.size()];
-          if (!slot.Failure) records.push_back(RecordOf(slot.Opened));
+        for (size_t item = from; item < until; ++item) {
+          FileSlot& slot = slots[item % slots.size()];
+          if (slot.Failure) continue;
+          keepingFailure(slot.Failure, [&] {
+            slot.Opened = OpenForStamp(fileList[item], slot.Packed, servicesOf(slot));
+            records.push_back(RecordOf(slot.Opened));
+          });
         }
-        try {
+        const std::exception_ptr writeFailure = turns.Take(from, until, [&] {
           if (!records.empty()) journal->Record(records);
-        } catch (const EJournalError&) {
-          for (; delivered < recorded; deliver()) FPool->Wait(WorkAhead::Step::Third, delivered);
-          throw;
+        });
+        for (size_t item = from; item < until; ++item) {
+          FileSlot& slot = slots[item % slots.size()];
+          if (!slot.Failure && writeFailure) slot.Failure = writeFailure;
+          if (slot.Failure) {
+            slot.Opened = {};  // closed unchanged
+            continue;
+          }
+          keepingFailure(slot.Failure, [&] { slot.Stamped = StampOpened(slot.Opened); });
         }
+      };
+      abandon.emplace(*FPool);
+      FPool->StartGrouped(fileList.size(), std::move(read), std::move(stampGroup), group);
+    } else {
+      WorkAhead::Job write = [&](size_t item) {
+        FileSlot& slot = slots[item % slots.size()];
+        if (slot.Failure) return;
+        keepingFailure(slot.Failure, [&] {
+          slot.Stamped = WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), options);
+        });
+      };
+      abandon.emplace(*FPool);
+      FPool->Start(fileList.size(), std::move(read), std::move(write), nullptr);
+    }
+
+    // The run hands each file over after its check point and its position, and passes the
+    // outcomes on in list order. After a cancel, the files already handed over are finished and
+    // passed on: none beyond the position shown is stamped. A journal that cannot be written
+    // ends the run at the first file of the group whose records it refused that was to change;
+    // the files before are passed on first.
+    size_t delivered = 0;
+    // Passes on the outcomes of the files up to `end`, whose second jobs are over.
+    const auto deliverUpTo = [&](size_t end) {
+      if (end == delivered) return;
+      for (; delivered < end; ++delivered) {
+        FileSlot& slot = slots[delivered % slots.size()];
+        count(stampCollectingFailure(
+            fileList[delivered],
+            [&] {
+              if (slot.Failure) std::rethrow_exception(slot.Failure);
+              return slot.Stamped;
+            },
+            FSettings, FFrontEnd, errors));
       }
-      FPool->Permit(WorkAhead::Step::Third, end - 1);
-      recorded = end;
+      FPool->Release(end - 1);
     };
+    size_t handedOver = 0;
     const auto deliverOldest = [&] {
-      if (delivered == recorded) {
-        FPool->Wait(WorkAhead::Step::Second, delivered);
-        record(1);
-      }
-      FPool->Wait(WorkAhead::Step::Third, delivered);
-      deliver();
+      FPool->Wait(WorkAhead::Step::Second, delivered);
+      deliverUpTo(FPool->Finished(WorkAhead::Step::Second, delivered, handedOver));
     };
     // With a journal, a file listed again must have its time before read after the earlier
     // listing's change: its second job waits until that listing is delivered. This holds the
     // latest listing of each path handed over and not yet delivered.
     std::unordered_map<std::u16string_view, size_t> listedAt;
-    size_t handedOver = 0;
     bool cancelled = false;
     for (; handedOver < fileList.size(); ++handedOver) {
       if (FFrontEnd.CancellationRequested()) {
@@ -440,12 +472,8 @@ class Run {
       FPool->Wait(WorkAhead::Step::First, handedOver);
       readLeftOver(handedOver);
       FPool->Permit(WorkAhead::Step::Second, handedOver);
-      permitted = handedOver + 1;
-      if (permitted >= recorded + kRecordsPerWrite) record(kRecordsPerWrite);
-      if (delivered < recorded) {
-        const size_t done = FPool->Finished(WorkAhead::Step::Third, delivered, recorded);
-        while (delivered < done) deliver();
-      }
+      if (delivered < handedOver)
+        deliverUpTo(FPool->Finished(WorkAhead::Step::Second, delivered, handedOver));
     }
     while (delivered < handedOver) deliverOldest();
     return !cancelled;

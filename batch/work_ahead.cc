@@ -25,19 +25,42 @@ WorkAhead::~WorkAhead() {
   for (std::thread& thread : FThreads) thread.join();
 }
 
+namespace {
+
+// One item's job as the job of a group of one.
+WorkAhead::GroupJob single(WorkAhead::Job job) {
+  if (!job) return nullptr;
+  return [job = std::move(job)](size_t from, size_t) { job(from); };
+}
+
+}  // namespace
+
 void WorkAhead::Start(size_t count, Job first, Job second, Job third) {
+  startLocked(count, single(std::move(first)), single(std::move(second)), single(std::move(third)),
+              1);
+}
+
+void WorkAhead::StartGrouped(size_t count, Job first, GroupJob second, size_t group) {
+  startLocked(count, single(std::move(first)), std::move(second), nullptr,
+              std::max<size_t>(group, 1));
+}
+
+void WorkAhead::startLocked(size_t count, GroupJob first, GroupJob second, GroupJob third,
+                            size_t group) {
   std::unique_lock<std::mutex> lock(FMutex);
   FAbandoned = true;  // whatever still runs of the list before belongs to it
   while (FRunning > 0) FJobDone.wait(lock);
   FJobs[0] = std::move(first);
   FJobs[1] = std::move(second);
   FJobs[2] = std::move(third);
+  FGroup[1] = group;
   std::fill(FDone.begin(), FDone.end(), 0);
   FCount = count;
   std::fill(std::begin(FNext), std::end(FNext), 0);
   std::fill(std::begin(FPermitted), std::end(FPermitted), 0);
   FReleased = 0;
   FWaitingFor = SIZE_MAX;
+  FWaitingOn = 0;
   FSlow = false;
   FAbandoned = false;
   wakeLocked(true);
@@ -55,6 +78,20 @@ size_t WorkAhead::reachableLocked(size_t step) const {
   return step == 0 ? std::min(FCount, FReleased + FWindow) : FPermitted[step];
 }
 
+// The end of the items the step's next job takes, FNext[step] when no job may start: one item,
+// or a group. A group short of its size waits for more permits, unless the list ends with it or
+// the run waits for one of its items (or one beyond it).
+size_t WorkAhead::startableLocked(size_t step) const {
+  const size_t from = FNext[step];
+  const size_t reachable = reachableLocked(step);
+  if (from >= reachable) return from;
+  const size_t end = std::min(reachable, from + FGroup[step]);
+  if (end - from < FGroup[step] && end < FCount &&
+      !(FWaitingOn == doneBit(step) && FWaitingUntil >= from))
+    return from;
+  return end;
+}
+
 // Waking a thread costs more than a job on a fast disk, so sleepers are woken in batches: the
 // workers once a quarter of the window has work for them, the run once a quarter of the window
 // past the item it needs is done too (see Wait). The run forces a wake-up when it is about to
@@ -69,10 +106,15 @@ size_t WorkAhead::batch() const { return std::max<size_t>(FWindow / 4, 1); }
 // wait for it.
 size_t WorkAhead::toWakeLocked(bool force) {
   if (FIdle == FWaking || FAbandoned) return 0;
-  size_t jobs = 0;
-  for (size_t step = 0; step < (FSlow ? kSteps : kHelpedStep); ++step)
-    jobs += std::max(reachableLocked(step), FNext[step]) - FNext[step];
-  if (jobs == 0 || (!force && jobs < batch())) return 0;
+  size_t items = 0;
+  size_t jobs = 0;  // a group counts once
+  for (size_t step = 0; step < (FSlow ? kSteps : kHelpedStep); ++step) {
+    if (startableLocked(step) == FNext[step]) continue;
+    const size_t pending = reachableLocked(step) - FNext[step];
+    items += pending;
+    jobs += (pending + FGroup[step] - 1) / FGroup[step];
+  }
+  if (jobs == 0 || (!force && items < batch())) return 0;
   const size_t runners = FSlow ? FThreads.size() : FRunners;
   const size_t awake = FThreads.size() - FIdle + FWaking;
   const size_t woken = std::min({jobs, runners - std::min(awake, runners), FIdle - FWaking});
@@ -112,9 +154,11 @@ void WorkAhead::work() {
   for (;;) {
     // The latest step first: it finishes items the run is waiting to hand on.
     size_t step = kSteps;
+    size_t end = 0;
     if (!FAbandoned) {
       for (size_t later = kSteps; later-- > 0;) {
-        if (FNext[later] < reachableLocked(later)) {
+        end = startableLocked(later);
+        if (FNext[later] < end) {
           step = later;
           break;
         }
@@ -133,17 +177,18 @@ void WorkAhead::work() {
       if (FWaking > 0) --FWaking;
       continue;
     }
-    const size_t item = FNext[step]++;
-    const Job& job = FJobs[step];
+    const size_t item = FNext[step];
+    FNext[step] = end;
+    const GroupJob& job = FJobs[step];
     ++FRunning;
     unlockAndNotify();
-    const bool slow = timedSlow([&] { job(item); });
+    const bool slow = timedSlow([&] { job(item, end); }, end - item);
     lock.lock();
     --FRunning;
     workersToWake += slowLocked(slow);
     const char done = doneBit(step);
-    FDone[item % FWindow] |= done;
-    if ((FWaitingOn == done && item >= FWaitingFor && item <= FWaitingUntil &&
+    for (size_t next = item; next < end; ++next) FDone[next % FWindow] |= done;
+    if ((FWaitingOn == done && end > FWaitingFor && item <= FWaitingUntil &&
          doneLocked(FWaitingFor, FWaitingUntil, done)) ||
         (FAbandoned && FRunning == 0))
       runToWake = true;
@@ -156,7 +201,7 @@ bool WorkAhead::helpLocked(std::unique_lock<std::mutex>& lock) {
   if (FAbandoned || FNext[kHelpedStep] >= FPermitted[kHelpedStep]) return false;
   const size_t item = FNext[kHelpedStep]++;
   lock.unlock();
-  const bool slow = timedSlow([&] { FJobs[kHelpedStep](item); });
+  const bool slow = timedSlow([&] { FJobs[kHelpedStep](item, item + 1); }, 1);
   lock.lock();
   FDone[item % FWindow] |= doneBit(kHelpedStep);
   notifyWorkers(slowLocked(slow));
@@ -179,10 +224,11 @@ void WorkAhead::Wait(Step which, size_t item) {
   std::unique_lock<std::mutex> lock(FMutex);
   if (FDone[item % FWindow] & done) return;
   const size_t until = std::max(item, std::min(item + batch(), reachableLocked(step)) - 1);
-  wakeLocked(true);
+  // Set before the wake-up: a short group the run waits for may start now.
   FWaitingFor = item;
   FWaitingUntil = until;
   FWaitingOn = done;
+  wakeLocked(true);
   while (!(FDone[item % FWindow] & done) || !(FAbandoned || doneLocked(item, until, done)))
     if (!helpLocked(lock)) FJobDone.wait(lock);
   FWaitingFor = SIZE_MAX;

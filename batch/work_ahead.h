@@ -4,7 +4,8 @@
 // the run has permitted them for that item, the third after the second. The run takes the items
 // in list order (Wait for the first job, Permit, Wait, Release), so what it does with them, and
 // in which order, stays what it was without the pool; only the waiting is shorter. While the run
-// waits, it does permitted third jobs itself (see kHelpedStep).
+// waits, it does permitted third jobs itself (see kHelpedStep). A list started with
+// StartGrouped has no third step, and its second job takes several consecutive items at once.
 //
 // Results live with the caller, in a ring of Window() slots indexed by item % Window(): a job
 // writes the slot of its own item only, and a slot is not reused before the run has released its
@@ -31,6 +32,8 @@ namespace quillmark::batch {
 class WorkAhead {
  public:
   using Job = std::function<void(size_t item)>;
+  // A job for the items from `from` up to (not including) `until`, done in one go by one thread.
+  using GroupJob = std::function<void(size_t from, size_t until)>;
   // An item's jobs, in the order they run for it.
   enum class Step { First, Second, Third };
 
@@ -48,6 +51,11 @@ class WorkAhead {
   // released. Jobs must not throw: each keeps its own failure in its slot. second and third may
   // be empty: such a step is over for an item as soon as it is permitted.
   void Start(size_t count, Job first, Job second, Job third);
+  // A new list whose second job takes up to `group` consecutive permitted items at once, in list
+  // order, one group after another. A group short of that size waits for more permits, unless the
+  // list ends with it or the run waits for one of its items: a group is never left waiting for a
+  // permit the run will not give.
+  void StartGrouped(size_t count, Job first, GroupJob second, size_t group);
   // The list grows to count items: their first jobs may start. A list can start empty and grow
   // while the run is still finding its items.
   void Extend(size_t count);
@@ -76,17 +84,20 @@ class WorkAhead {
   // job, until a job is quick again.
   static constexpr size_t kHelpedStep = 2;
   static constexpr std::chrono::microseconds kSlowJob{250};
+  // Whether a job for so many items took longer than kSlowJob for each.
   template <class Run>
-  static bool timedSlow(Run&& run) {
+  static bool timedSlow(Run&& run, size_t items) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    return std::chrono::steady_clock::now() - start > kSlowJob;
+    return std::chrono::steady_clock::now() - start > kSlowJob * static_cast<int64_t>(items);
   }
   size_t slowLocked(bool slow);
   static char doneBit(size_t step) { return static_cast<char>(1 << step); }
   void work();
   bool helpLocked(std::unique_lock<std::mutex>& lock);
   size_t reachableLocked(size_t step) const;
+  size_t startableLocked(size_t step) const;
+  void startLocked(size_t count, GroupJob first, GroupJob second, GroupJob third, size_t group);
   size_t batch() const;
   size_t toWakeLocked(bool force);
   void wakeLocked(bool force);
@@ -99,7 +110,8 @@ class WorkAhead {
   std::mutex FMutex;
   std::condition_variable FWorkReady;  // workers wait here for a job they may start
   std::condition_variable FJobDone;    // the run waits here for the job it needs
-  Job FJobs[kSteps];
+  GroupJob FJobs[kSteps];
+  size_t FGroup[kSteps] = {1, 1, 1};  // per step: the items one job takes at most
   std::vector<char> FDone;        // per slot: which of its item's jobs have returned, one bit each
   size_t FCount = 0;              // items in the list
   size_t FNext[kSteps] = {};      // per step: the next item whose job starts

@@ -147,6 +147,68 @@ TEST(WorkAheadTest, LaterJobsRunOnlyOncePermittedAndSeeWhatTheRunWrote) {
   }
 }
 
+// A grouped second job takes consecutive permitted items, each once and in list order, a group
+// at most the size given; a shorter group starts only at the list's end or once the run waits
+// for one of its items, so the run never waits for a group that waits for its permit.
+TEST(WorkAheadTest, GroupedSecondJobsTakeWholeGroupsAndAShortOneWhenTheRunWaits) {
+  for (const Shape shape : kShapes) {
+    for (const size_t group : {1u, 3u, 4u}) {
+      SCOPED_TRACE(describe(shape) + ", groups of " + std::to_string(group));
+      testing::Watchdog watchdog(20s, "a list of 200 items in groups");
+      constexpr size_t kCount = 200;
+      WorkAhead pool(shape.threads, shape.window, shape.runners);
+      std::vector<size_t> slots(pool.Window());
+      std::atomic<size_t> permitted{0};
+      std::atomic<int> early{0};
+      std::mutex mutex;
+      std::vector<std::pair<size_t, size_t>> groups;
+      pool.StartGrouped(
+          kCount, [&](size_t item) { slots[item % slots.size()] = item; },
+          [&](size_t from, size_t until) {
+            std::lock_guard<std::mutex> lock(mutex);
+            groups.emplace_back(from, until);
+            for (size_t item = from; item < until; ++item) {
+              if (item >= permitted.load()) ++early;
+              slots[item % slots.size()] += 1000;
+            }
+          },
+          group);
+      size_t delivered = 0;
+      int waits = 0;
+      const auto deliverOldest = [&] {
+        if (!pool.Finished(WorkAhead::Step::Second, delivered)) ++waits;
+        pool.Wait(WorkAhead::Step::Second, delivered);
+        ASSERT_EQ(slots[delivered % slots.size()], delivered + 1000);
+        pool.Release(delivered++);
+      };
+      for (size_t item = 0; item < kCount; ++item) {
+        while (item >= delivered + pool.Window()) deliverOldest();
+        pool.Wait(WorkAhead::Step::First, item);
+        permitted = item + 1;
+        pool.Permit(WorkAhead::Step::Second, item);
+        if (item % 7 == 6) deliverOldest();  // now and then the run needs the oldest at once
+      }
+      while (delivered < kCount) deliverOldest();
+      pool.Abandon();
+      EXPECT_EQ(early.load(), 0);
+      std::sort(groups.begin(), groups.end());
+      size_t next = 0;
+      int shortOnes = 0;
+      for (const auto& [from, until] : groups) {
+        EXPECT_EQ(from, next);
+        EXPECT_GT(until, from);
+        EXPECT_LE(until - from, group);
+        if (until - from < group) ++shortOnes;
+        next = until;
+      }
+      EXPECT_EQ(next, kCount);
+      // Each wait of the run that had to wait lets one short group start at most, and so does the
+      // list's end.
+      EXPECT_LE(shortOnes, waits + 1);
+    }
+  }
+}
+
 // Third jobs wake no worker: while the run waits for one that no worker has taken, it does it
 // itself. Here both workers are held in first jobs until the third job is over (or 5 s have
 // passed), so the third job must run on the run's own thread.
