@@ -119,9 +119,10 @@ class AbandonOnExit {
   WorkAhead& FPool;
 };
 
-// With a journal and the pool stamping, one thread opens this many files at most in a row,
-// writes their records in one write and sets their times (fewer with a small window).
-constexpr size_t kRecordsPerWrite = 16;
+// When the pool stamps, the run hands it files in groups of so many (fewer with a small window):
+// each hand-over takes the pool's lock. With a journal, one thread then opens a group's files,
+// writes their records in one write and sets their times.
+constexpr size_t kStampsPerHandOver = 16;
 
 // The groups of files the pool stamps with a journal write their records one group after another,
 // in list order, each from the thread that opened the group's files. Once a write has failed, no
@@ -382,14 +383,15 @@ class Run {
     // The pool stamps: its second job stamps one file. With a journal it takes a group of files
     // instead: it opens them and reads the times they have, writes their records in one write
     // once the groups before it have written theirs, and then sets their times.
+    const size_t handOver = std::min(kStampsPerHandOver, std::max<size_t>(slots.size() / 4, 1));
     if (journal) {
-      const size_t group = std::min(kRecordsPerWrite, std::max<size_t>(slots.size() / 4, 1));
       WorkAhead::GroupJob stampGroup = [&](size_t from, size_t until) {
         std::vector<JournalRecord> records;
         for (size_t item = from; item < until; ++item) {
           FileSlot& slot = slots[item % slots.size()];
           if (slot.Failure) continue;
           keepingFailure(slot.Failure, [&] {
+            if (records.empty()) records.reserve(until - item);
             slot.Opened = OpenForStamp(fileList[item], slot.Packed, servicesOf(slot));
             records.push_back(RecordOf(slot.Opened));
           });
@@ -408,7 +410,7 @@ class Run {
         }
       };
       abandon.emplace(*FPool);
-      FPool->StartGrouped(fileList.size(), std::move(read), std::move(stampGroup), group);
+      FPool->StartGrouped(fileList.size(), std::move(read), std::move(stampGroup), handOver);
     } else {
       WorkAhead::Job write = [&](size_t item) {
         FileSlot& slot = slots[item % slots.size()];
@@ -425,10 +427,20 @@ class Run {
     // outcomes on in list order. After a cancel, the files already handed over are finished and
     // passed on: none beyond the position shown is stamped. A journal that cannot be written
     // ends the run at the first file of the group whose records it refused that was to change;
-    // the files before are passed on first.
-    size_t delivered = 0;
-    // Passes on the outcomes of the files up to `end`, whose second jobs are over.
-    const auto deliverUpTo = [&](size_t end) {
+    // the files before are passed on first. The pool hears of the files a group at a time:
+    // each word with it takes its lock.
+    size_t handedOver = 0;  // files past their check points, handed over to the pool
+    size_t permitted = 0;   // of them, those the pool has been told of
+    size_t readUpTo = 0;    // files whose first jobs are known to be over
+    size_t delivered = 0;   // files whose outcomes have been passed on
+    const auto permitHandedOver = [&] {
+      if (permitted == handedOver) return;
+      FPool->Permit(WorkAhead::Step::Second, handedOver - 1);
+      permitted = handedOver;
+    };
+    // Passes on the outcomes of the files whose second jobs are over, from the oldest on.
+    const auto deliverFinished = [&] {
+      const size_t end = FPool->Finished(WorkAhead::Step::Second, delivered, permitted);
       if (end == delivered) return;
       for (; delivered < end; ++delivered) {
         FileSlot& slot = slots[delivered % slots.size()];
@@ -442,39 +454,47 @@ class Run {
       }
       FPool->Release(end - 1);
     };
-    size_t handedOver = 0;
     const auto deliverOldest = [&] {
+      permitHandedOver();
       FPool->Wait(WorkAhead::Step::Second, delivered);
-      deliverUpTo(FPool->Finished(WorkAhead::Step::Second, delivered, handedOver));
+      deliverFinished();
     };
     // With a journal, a file listed again must have its time before read after the earlier
     // listing's change: its second job waits until that listing is delivered. This holds the
     // latest listing of each path handed over and not yet delivered.
     std::unordered_map<std::u16string_view, size_t> listedAt;
     bool cancelled = false;
-    for (; handedOver < fileList.size(); ++handedOver) {
+    while (handedOver < fileList.size()) {
       if (FFrontEnd.CancellationRequested()) {
         cancelled = true;
         break;
       }
+      const size_t item = handedOver;
       FFrontEnd.SetProgressPosition(++number);
-      while (handedOver >= delivered + slots.size()) deliverOldest();  // its slot is still taken
+      while (item >= delivered + slots.size()) deliverOldest();  // its slot is still taken
       if (journal) {
-        const auto [latest, first] = listedAt.try_emplace(fileList[handedOver], handedOver);
+        const auto [latest, first] = listedAt.try_emplace(fileList[item], item);
         if (!first) {
           while (delivered <= latest->second) deliverOldest();
-          latest->second = handedOver;
+          latest->second = item;
         }
         if (listedAt.size() > 2 * slots.size()) {
           std::erase_if(listedAt, [&](const auto& listing) { return listing.second < delivered; });
         }
       }
-      FPool->Wait(WorkAhead::Step::First, handedOver);
-      readLeftOver(handedOver);
-      FPool->Permit(WorkAhead::Step::Second, handedOver);
-      if (delivered < handedOver)
-        deliverUpTo(FPool->Finished(WorkAhead::Step::Second, delivered, handedOver));
+      if (item >= readUpTo) {
+        FPool->Wait(WorkAhead::Step::First, item);
+        readUpTo = FPool->Finished(WorkAhead::Step::First, item + 1,
+                               std::min(fileList.size(), delivered + slots.size()));
+      }
+      readLeftOver(item);
+      ++handedOver;
+      if (handedOver - permitted >= handOver) {
+        permitHandedOver();
+        deliverFinished();
+      }
     }
+    permitHandedOver();
     while (delivered < handedOver) deliverOldest();
     return !cancelled;
   }

@@ -1,6 +1,7 @@
 #include "batch/stamp_file.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "batch/error_report.h"
 #include "batch/stamped_moment.h"
@@ -76,8 +77,8 @@ OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
   return openForStamp(fileName, isDate, local, services, true);
 }
 
-JournalRecord RecordOf(const OpenedForStamp& opened) {
-  return {opened.Path, opened.Before, {opened.Seconds, 0}};
+JournalRecord RecordOf(OpenedForStamp& opened) {
+  return {std::move(opened.Path), opened.Before, {opened.Seconds, 0}};
 }
 
 common::TDateTime StampOpened(OpenedForStamp& opened) {

@@ -31,7 +31,7 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
 
 // A file opened for its new time, which it does not have yet.
 struct OpenedForStamp {
-  std::string Path;  // the bytes it was opened by
+  std::string Path;  // the bytes it was opened by (moved into its record, see RecordOf)
   std::unique_ptr<platform::WritableFile> File;
   platform::FileTime Before;    // the time it has, read through the open file
   int64_t Seconds = 0;          // the time it gets (UTC)
@@ -44,8 +44,9 @@ struct OpenedForStamp {
 OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
                             const platform::Services& services);
 
-// The record of an opened file's change, for its journal.
-JournalRecord RecordOf(const OpenedForStamp& opened);
+// The record of an opened file's change, for its journal. The path moves into the record: the
+// opened file no longer needs it.
+JournalRecord RecordOf(OpenedForStamp& opened);
 
 // WriteFileTimeStamp's second half: the opened file gets its time and is closed (also when the
 // time is refused, which throws the time-stamp failure). Returns the local time stamped. Only

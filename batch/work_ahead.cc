@@ -80,11 +80,14 @@ size_t WorkAhead::reachableLocked(size_t step) const {
 
 // The end of the items the step's next job takes, FNext[step] when no job may start: one item,
 // or a group. A group short of its size waits for more permits, unless the list ends with it or
-// the run waits for one of its items (or one beyond it).
+// the run waits for one of its items (or one beyond it). While jobs are quick, one group runs at
+// a time: a group's job may wait inside for the one before it, and a thread woken for that only
+// takes turns with the one it waits for; once jobs are slow, groups run side by side.
 size_t WorkAhead::startableLocked(size_t step) const {
   const size_t from = FNext[step];
   const size_t reachable = reachableLocked(step);
   if (from >= reachable) return from;
+  if (FGroup[step] > 1 && FRunningOf[step] > 0 && !FSlow) return from;
   const size_t end = std::min(reachable, from + FGroup[step]);
   if (end - from < FGroup[step] && end < FCount &&
       !(FWaitingOn == doneBit(step) && FWaitingUntil >= from))
@@ -181,10 +184,12 @@ void WorkAhead::work() {
     FNext[step] = end;
     const GroupJob& job = FJobs[step];
     ++FRunning;
+    ++FRunningOf[step];
     unlockAndNotify();
     const bool slow = timedSlow([&] { job(item, end); }, end - item);
     lock.lock();
     --FRunning;
+    --FRunningOf[step];
     workersToWake += slowLocked(slow);
     const char done = doneBit(step);
     for (size_t next = item; next < end; ++next) FDone[next % FWindow] |= done;

@@ -54,7 +54,7 @@ class WorkAhead {
   // A new list whose second job takes up to `group` consecutive permitted items at once, in list
   // order, one group after another. A group short of that size waits for more permits, unless the
   // list ends with it or the run waits for one of its items: a group is never left waiting for a
-  // permit the run will not give.
+  // permit the run will not give. While jobs are quick, one group's job runs at a time.
   void StartGrouped(size_t count, Job first, GroupJob second, size_t group);
   // The list grows to count items: their first jobs may start. A list can start empty and grow
   // while the run is still finding its items.
@@ -122,7 +122,8 @@ class WorkAhead {
   char FWaitingOn = 0;            // and for which of their jobs
   size_t FIdle = 0;               // workers waiting for a job,
   size_t FWaking = 0;             // and of those, how many were woken and have not yet run
-  int FRunning = 0;               // jobs running now
+  int FRunning = 0;               // jobs running now,
+  int FRunningOf[kSteps] = {};    // and of each step (the run's own third jobs not counted)
   bool FAbandoned = false;        // no job of this list begins any more
   bool FExiting = false;          // the threads end
   bool FSlow = false;             // the job that returned last took longer than kSlowJob
