@@ -129,6 +129,9 @@ constexpr size_t kStampsPerHandOver = 16;
 // later group writes anything or changes a file.
 class RecordTurns {
  public:
+  // Groups start at most `window` items apart.
+  explicit RecordTurns(size_t window) : FTurnCame(window) {}
+
   // Waits for the turn of the group of the items [from, until), writes its records unless a
   // write before failed, and hands the turn on. Returns the failure its files keep: the journal's
   // failure (this group's or an earlier one's), which ends the run, or one of this write alone
@@ -137,7 +140,7 @@ class RecordTurns {
   std::exception_ptr Take(size_t from, size_t until, Write&& write) {
     {
       std::unique_lock<std::mutex> lock(FMutex);
-      FTurnCame.wait(lock, [&] { return FNext == from; });
+      FTurnCame[from % FTurnCame.size()].wait(lock, [&] { return FNext == from; });
     }
     std::exception_ptr failure = FJournalFailure;
     if (!failure) {
@@ -153,14 +156,17 @@ class RecordTurns {
       std::lock_guard<std::mutex> lock(FMutex);
       FNext = until;
     }
-    FTurnCame.notify_all();
+    // Only the group that starts there can be waiting for this turn: on slow storage, where
+    // groups run side by side, many wait at once, and waking them all for each turn would have
+    // them take turns on the lock for nothing.
+    FTurnCame[until % FTurnCame.size()].notify_all();
     return failure;
   }
 
  private:
   std::mutex FMutex;
-  std::condition_variable FTurnCame;
-  size_t FNext = 0;                     // the first item of the group whose turn it is
+  std::vector<std::condition_variable> FTurnCame;  // per first item of a group, in a ring
+  size_t FNext = 0;                                // the first item of the group whose turn it is
   std::exception_ptr FJournalFailure;  // only the group whose turn it is reads or sets it
 };
 
@@ -356,7 +362,7 @@ class Run {
       readInto(slot, fileList[item], FServices.Files);
     };
     const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
-    RecordTurns turns;
+    RecordTurns turns(slots.size());
     // Declared after everything the jobs use: no job runs any more when those go away.
     std::optional<AbandonOnExit> abandon;
     if (!stampsAhead) {
@@ -485,7 +491,7 @@ class Run {
       if (item >= readUpTo) {
         FPool->Wait(WorkAhead::Step::First, item);
         readUpTo = FPool->Finished(WorkAhead::Step::First, item + 1,
-                               std::min(fileList.size(), delivered + slots.size()));
+                                   std::min(fileList.size(), delivered + slots.size()));
       }
       readLeftOver(item);
       ++handedOver;

@@ -253,6 +253,56 @@ TEST(WorkAheadTest, TheRunDoesAThirdJobItselfWhileEveryWorkerIsBusy) {
 // Beyond the runners, sleeping workers are woken once jobs are slow (they wait for slow storage):
 // here one runner of four threads, and every job sleeps a millisecond, so all four come to run
 // at once.
+// Once jobs are slow (storage that waits), grouped jobs run side by side, each item still once
+// and only once permitted.
+TEST(WorkAheadTest, GroupedJobsRunSideBySideOnceJobsAreSlow) {
+  for (const bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "slow jobs" : "quick jobs");
+    testing::Watchdog watchdog(20s, "grouped jobs, quick and slow");
+    constexpr size_t kCount = 64;
+    WorkAhead pool(4, 16, 4);
+    std::mutex mutex;
+    int running = 0, most = 0;
+    std::set<size_t> ran;
+    std::atomic<size_t> permitted{0};
+    std::atomic<int> early{0};
+    pool.StartGrouped(
+        kCount, [&](size_t) { std::this_thread::sleep_for(slow ? 1ms : 0ms); },
+        [&](size_t from, size_t until) {
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            most = std::max(most, ++running);
+            for (size_t item = from; item < until; ++item) {
+              if (item >= permitted.load()) ++early;
+              EXPECT_TRUE(ran.insert(item).second) << item;
+            }
+          }
+          std::this_thread::sleep_for(slow ? 1ms : 100us);
+          std::lock_guard<std::mutex> lock(mutex);
+          --running;
+        },
+        4);
+    // The whole window is permitted before the run waits, so that several groups could start.
+    for (size_t item = 0; item < kCount; ++item) {
+      if (item >= 16) {
+        pool.Wait(WorkAhead::Step::Second, item - 16);
+        pool.Release(item - 16);
+      }
+      pool.Wait(WorkAhead::Step::First, item);
+      permitted = item + 1;
+      pool.Permit(WorkAhead::Step::Second, item);
+    }
+    for (size_t item = kCount - 16; item < kCount; ++item) pool.Wait(WorkAhead::Step::Second, item);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(ran.size(), kCount);
+    EXPECT_EQ(early.load(), 0);
+    // One at a time while quick is not checked: a job the machine delays counts as slow.
+    if (slow) {
+      EXPECT_GT(most, 1);
+    }
+  }
+}
+
 TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
   testing::Watchdog watchdog(20s, "slow jobs on one runner");
   constexpr size_t kCount = 64;
