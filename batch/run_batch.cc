@@ -253,7 +253,7 @@ class Run {
           slot.Failure = nullptr;
           keepingFailure(slot.Failure, [&] { slot.Look = LookAtPath(slot.Path, FServices.Files); });
         },
-        nullptr, nullptr);
+        nullptr);
     // Sorts the paths whose checks are in, from the oldest on, and frees their slots. Nothing
     // after a failure is sorted: the run ends at the failing path's turn.
     const auto takeChecked = [&] {
@@ -367,7 +367,7 @@ class Run {
     std::optional<AbandonOnExit> abandon;
     if (!stampsAhead) {
       abandon.emplace(*FPool);
-      FPool->Start(fileList.size(), std::move(read), nullptr, nullptr);
+      FPool->Start(fileList.size(), std::move(read), nullptr);
       for (size_t item = 0; item < fileList.size(); ++item) {
         if (FFrontEnd.CancellationRequested()) return false;
         FFrontEnd.SetProgressPosition(++number);
@@ -426,7 +426,7 @@ class Run {
         });
       };
       abandon.emplace(*FPool);
-      FPool->Start(fileList.size(), std::move(read), std::move(write), nullptr);
+      FPool->Start(fileList.size(), std::move(read), std::move(write));
     }
 
     // The run hands each file over after its check point and its position, and passes the

@@ -35,24 +35,20 @@ WorkAhead::GroupJob single(WorkAhead::Job job) {
 
 }  // namespace
 
-void WorkAhead::Start(size_t count, Job first, Job second, Job third) {
-  startLocked(count, single(std::move(first)), single(std::move(second)), single(std::move(third)),
-              1);
+void WorkAhead::Start(size_t count, Job first, Job second) {
+  startLocked(count, single(std::move(first)), single(std::move(second)), 1);
 }
 
 void WorkAhead::StartGrouped(size_t count, Job first, GroupJob second, size_t group) {
-  startLocked(count, single(std::move(first)), std::move(second), nullptr,
-              std::max<size_t>(group, 1));
+  startLocked(count, single(std::move(first)), std::move(second), std::max<size_t>(group, 1));
 }
 
-void WorkAhead::startLocked(size_t count, GroupJob first, GroupJob second, GroupJob third,
-                            size_t group) {
+void WorkAhead::startLocked(size_t count, GroupJob first, GroupJob second, size_t group) {
   std::unique_lock<std::mutex> lock(FMutex);
   FAbandoned = true;  // whatever still runs of the list before belongs to it
   while (FRunning > 0) FJobDone.wait(lock);
   FJobs[0] = std::move(first);
   FJobs[1] = std::move(second);
-  FJobs[2] = std::move(third);
   FGroup[1] = group;
   std::fill(FDone.begin(), FDone.end(), 0);
   FCount = count;
@@ -73,7 +69,7 @@ void WorkAhead::Extend(size_t count) {
 }
 
 // The items whose job of this step may start are those below this one: for the first step the
-// window's end, for a later one the run's permit.
+// window's end, for the second the run's permit.
 size_t WorkAhead::reachableLocked(size_t step) const {
   return step == 0 ? std::min(FCount, FReleased + FWindow) : FPermitted[step];
 }
@@ -111,7 +107,7 @@ size_t WorkAhead::toWakeLocked(bool force) {
   if (FIdle == FWaking || FAbandoned) return 0;
   size_t items = 0;
   size_t jobs = 0;  // a group counts once
-  for (size_t step = 0; step < (FSlow ? kSteps : kHelpedStep); ++step) {
+  for (size_t step = 0; step < kSteps; ++step) {
     if (startableLocked(step) == FNext[step]) continue;
     const size_t pending = reachableLocked(step) - FNext[step];
     items += pending;
@@ -155,7 +151,7 @@ void WorkAhead::work() {
     if (std::exchange(runToWake, false)) FJobDone.notify_all();
   };
   for (;;) {
-    // The latest step first: it finishes items the run is waiting to hand on.
+    // The second step first: it finishes items the run is waiting to hand on.
     size_t step = kSteps;
     size_t end = 0;
     if (!FAbandoned) {
@@ -200,19 +196,6 @@ void WorkAhead::work() {
   }
 }
 
-// Runs the oldest permitted third job no worker has taken, on the run's thread; false when there
-// is none.
-bool WorkAhead::helpLocked(std::unique_lock<std::mutex>& lock) {
-  if (FAbandoned || FNext[kHelpedStep] >= FPermitted[kHelpedStep]) return false;
-  const size_t item = FNext[kHelpedStep]++;
-  lock.unlock();
-  const bool slow = timedSlow([&] { FJobs[kHelpedStep](item, item + 1); }, 1);
-  lock.lock();
-  FDone[item % FWindow] |= doneBit(kHelpedStep);
-  notifyWorkers(slowLocked(slow));
-  return true;
-}
-
 // Notes whether the job that just returned was slow; the first slow one after quick ones wakes
 // sleeping workers for whatever may start now (returns how many, see toWakeLocked).
 size_t WorkAhead::slowLocked(bool slow) {
@@ -235,7 +218,7 @@ void WorkAhead::Wait(Step which, size_t item) {
   FWaitingOn = done;
   wakeLocked(true);
   while (!(FDone[item % FWindow] & done) || !(FAbandoned || doneLocked(item, until, done)))
-    if (!helpLocked(lock)) FJobDone.wait(lock);
+    FJobDone.wait(lock);
   FWaitingFor = SIZE_MAX;
   FWaitingOn = 0;
 }

@@ -1,11 +1,10 @@
 // Work done ahead of a run on a small pool of threads. For each item of a list, a first job runs
 // ahead of the run's turn, started in list order and never more than a fixed window of items
-// beyond the oldest item the run still holds; a second and a third job (each optional) run once
-// the run has permitted them for that item, the third after the second. The run takes the items
-// in list order (Wait for the first job, Permit, Wait, Release), so what it does with them, and
-// in which order, stays what it was without the pool; only the waiting is shorter. While the run
-// waits, it does permitted third jobs itself (see kHelpedStep). A list started with
-// StartGrouped has no third step, and its second job takes several consecutive items at once.
+// beyond the oldest item the run still holds; a second job (optional) runs once the run has
+// permitted it for that item. The run takes the items in list order (Wait for the first job,
+// Permit, Wait, Release), so what it does with them, and in which order, stays what it was
+// without the pool; only the waiting is shorter. In a list started with StartGrouped, the second
+// job takes several consecutive items at once.
 //
 // Results live with the caller, in a ring of Window() slots indexed by item % Window(): a job
 // writes the slot of its own item only, and a slot is not reused before the run has released its
@@ -35,7 +34,7 @@ class WorkAhead {
   // A job for the items from `from` up to (not including) `until`, done in one go by one thread.
   using GroupJob = std::function<void(size_t from, size_t until)>;
   // An item's jobs, in the order they run for it.
-  enum class Step { First, Second, Third };
+  enum class Step { First, Second };
 
   // At most `runners` of the threads take jobs at once while every job returns quickly; all of
   // them once jobs take long (they wait for slow storage).
@@ -48,9 +47,9 @@ class WorkAhead {
   size_t Window() const { return FWindow; }
 
   // A new list of count items. The list before it must have been abandoned, or every item of it
-  // released. Jobs must not throw: each keeps its own failure in its slot. second and third may
-  // be empty: such a step is over for an item as soon as it is permitted.
-  void Start(size_t count, Job first, Job second, Job third);
+  // released. Jobs must not throw: each keeps its own failure in its slot. second may be empty:
+  // that step is then over for an item as soon as it is permitted.
+  void Start(size_t count, Job first, Job second);
   // A new list whose second job takes up to `group` consecutive permitted items at once, in list
   // order, one group after another. A group short of that size waits for more permits, unless the
   // list ends with it or the run waits for one of its items: a group is never left waiting for a
@@ -60,11 +59,10 @@ class WorkAhead {
   // while the run is still finding its items.
   void Extend(size_t count);
   // Waits until the step's job has returned for the item. The item must lie within the window
-  // (below the oldest unreleased item plus Window()), and for a later step have been permitted.
+  // (below the oldest unreleased item plus Window()), and for the second step have been permitted.
   void Wait(Step step, size_t item);
-  // Lets the second or third job run for every item up to and including this one. Items are
-  // permitted in list order; the second job of an item after its first job was waited for, the
-  // third after the second was.
+  // Lets the second job run for every item up to and including this one. Items are permitted in
+  // list order, each after its first job was waited for.
   void Permit(Step step, size_t item);
   // The first item from `from` on, and below `until`, whose job of this step has not returned
   // (until when all have); never waits. Those before it are finished.
@@ -76,13 +74,9 @@ class WorkAhead {
   void Abandon();
 
  private:
-  static constexpr size_t kSteps = 3;
-  // Third jobs wake no worker: the run does them itself, in list order, while it waits, and
-  // workers that are awake anyway take them first. On a fast disk a third job costs less than
-  // waking a thread for it. Once a job took longer than kSlowJob (slow storage), the run cannot
-  // keep up alone: sleeping workers are woken for third jobs too, and beyond the runners for any
-  // job, until a job is quick again.
-  static constexpr size_t kHelpedStep = 2;
+  static constexpr size_t kSteps = 2;
+  // Once a job took longer than kSlowJob (slow storage), sleeping workers are woken beyond the
+  // runners, until a job is quick again.
   static constexpr std::chrono::microseconds kSlowJob{250};
   // Whether a job for so many items took longer than kSlowJob for each.
   template <class Run>
@@ -94,10 +88,9 @@ class WorkAhead {
   size_t slowLocked(bool slow);
   static char doneBit(size_t step) { return static_cast<char>(1 << step); }
   void work();
-  bool helpLocked(std::unique_lock<std::mutex>& lock);
   size_t reachableLocked(size_t step) const;
   size_t startableLocked(size_t step) const;
-  void startLocked(size_t count, GroupJob first, GroupJob second, GroupJob third, size_t group);
+  void startLocked(size_t count, GroupJob first, GroupJob second, size_t group);
   size_t batch() const;
   size_t toWakeLocked(bool force);
   void wakeLocked(bool force);
@@ -111,11 +104,11 @@ class WorkAhead {
   std::condition_variable FWorkReady;  // workers wait here for a job they may start
   std::condition_variable FJobDone;    // the run waits here for the job it needs
   GroupJob FJobs[kSteps];
-  size_t FGroup[kSteps] = {1, 1, 1};  // per step: the items one job takes at most
+  size_t FGroup[kSteps] = {1, 1};  // per step: the items one job takes at most
   std::vector<char> FDone;        // per slot: which of its item's jobs have returned, one bit each
   size_t FCount = 0;              // items in the list
   size_t FNext[kSteps] = {};      // per step: the next item whose job starts
-  size_t FPermitted[kSteps] = {}; // per later step: its jobs may start below this
+  size_t FPermitted[kSteps] = {}; // for the second step: its jobs may start below this
   size_t FReleased = 0;           // items below this are released
   size_t FWaitingFor = SIZE_MAX;  // the first item the run waits for, if it waits,
   size_t FWaitingUntil = 0;       // and the last one it lets itself be woken for
@@ -123,7 +116,7 @@ class WorkAhead {
   size_t FIdle = 0;               // workers waiting for a job,
   size_t FWaking = 0;             // and of those, how many were woken and have not yet run
   int FRunning = 0;               // jobs running now,
-  int FRunningOf[kSteps] = {};    // and of each step (the run's own third jobs not counted)
+  int FRunningOf[kSteps] = {};    // and of each step
   bool FAbandoned = false;        // no job of this list begins any more
   bool FExiting = false;          // the threads end
   bool FSlow = false;             // the job that returned last took longer than kSlowJob

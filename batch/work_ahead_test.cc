@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -54,7 +53,7 @@ TEST(WorkAheadTest, EveryItemRunsOnceWithinTheWindowAndTheRunSeesItsResult) {
           std::lock_guard<std::mutex> lock(mutex);
           ran.insert(item);
         },
-        nullptr, nullptr);
+        nullptr);
     for (size_t item = 0; item < kCount; ++item) {
       if (item % 50 == 0) std::this_thread::sleep_for(2ms);  // let the pool fill the window
       pool.Wait(WorkAhead::Step::First, item);
@@ -70,80 +69,82 @@ TEST(WorkAheadTest, EveryItemRunsOnceWithinTheWindowAndTheRunSeesItsResult) {
   }
 }
 
-// Later jobs run only for items the run has permitted, each after the step before it, and what
-// the run wrote before permitting is what they see. The run permits third jobs in groups, as the
-// batch run does once it has recorded a group; an empty third job is over once permitted.
+// Second jobs run only for items the run has permitted, each after the item's first job, and
+// what the run wrote before permitting is what they see. The run takes the finished ones in
+// groups, as the batch run does.
 TEST(WorkAheadTest, LaterJobsRunOnlyOncePermittedAndSeeWhatTheRunWrote) {
   for (const Shape shape : kShapes) {
-    for (const bool withThird : {true, false}) {
-      SCOPED_TRACE(describe(shape) + (withThird ? ", three steps" : ", two steps"));
-      testing::Watchdog watchdog(20s, "a list of 200 items in three steps");
-      constexpr size_t kCount = 200;
-      constexpr size_t kGroup = 5;
-      WorkAhead pool(shape.threads, shape.window, shape.runners);
-      struct Slot {
-        int first = 0, byRun = 0, second = 0, recorded = 0, third = 0;
-      };
-      std::vector<Slot> slots(pool.Window());
-      std::atomic<size_t> permitted{0}, thirdsPermitted{0};
-      std::atomic<int> early{0};
-      pool.Start(
-          kCount,
-          [&](size_t item) {
-            Slot& slot = slots[item % slots.size()];
-            slot = Slot{};
-            slot.first = static_cast<int>(item);
-          },
-          [&](size_t item) {
-            Slot& slot = slots[item % slots.size()];
-            if (item >= permitted.load()) ++early;
-            slot.second = slot.first + slot.byRun;
-          },
-          withThird ? WorkAhead::Job([&](size_t item) {
-            Slot& slot = slots[item % slots.size()];
-            if (item >= thirdsPermitted.load()) ++early;
-            slot.third = slot.second + slot.recorded;
-          })
-                    : nullptr);
-      size_t delivered = 0, recorded = 0;
-      const auto deliver = [&] {
-        const Slot& slot = slots[delivered % slots.size()];
-        EXPECT_EQ(slot.second, static_cast<int>(delivered) + 1000);
-        EXPECT_EQ(slot.third, withThird ? static_cast<int>(delivered) + 3000 : 0);
-        pool.Release(delivered++);
-      };
-      // Writes down what second jobs are over from `recorded` on, then permits their thirds.
-      const auto record = [&](size_t until) {
-        const size_t end = pool.Finished(WorkAhead::Step::Second, recorded, until);
-        if (end == recorded) return;
-        for (; recorded < end; ++recorded) {
-          Slot& slot = slots[recorded % slots.size()];
-          EXPECT_EQ(slot.second, static_cast<int>(recorded) + 1000);
-          slot.recorded = 2000;
-        }
-        thirdsPermitted = end;
-        pool.Permit(WorkAhead::Step::Third, end - 1);
-      };
-      const auto deliverOldest = [&] {
-        if (delivered == recorded) {
-          pool.Wait(WorkAhead::Step::Second, delivered);
-          record(delivered + 1);
-        }
-        pool.Wait(WorkAhead::Step::Third, delivered);
-        deliver();
-      };
-      for (size_t item = 0; item < kCount; ++item) {
-        while (item >= delivered + pool.Window()) deliverOldest();
-        pool.Wait(WorkAhead::Step::First, item);
-        slots[item % slots.size()].byRun = 1000;
-        permitted = item + 1;
-        pool.Permit(WorkAhead::Step::Second, item);
-        if (item % kGroup == kGroup - 1) record(item + 1);
-        while (delivered < recorded && pool.Finished(WorkAhead::Step::Third, delivered)) deliver();
+    SCOPED_TRACE(describe(shape));
+    testing::Watchdog watchdog(20s, "a list of 200 items in two steps");
+    constexpr size_t kCount = 200;
+    constexpr size_t kGroup = 5;
+    WorkAhead pool(shape.threads, shape.window, shape.runners);
+    struct Slot {
+      int first = 0, byRun = 0, second = 0;
+    };
+    std::vector<Slot> slots(pool.Window());
+    std::atomic<size_t> permitted{0};
+    std::atomic<int> early{0};
+    pool.Start(
+        kCount,
+        [&](size_t item) {
+          Slot& slot = slots[item % slots.size()];
+          slot = Slot{};
+          slot.first = static_cast<int>(item);
+        },
+        [&](size_t item) {
+          Slot& slot = slots[item % slots.size()];
+          if (item >= permitted.load()) ++early;
+          slot.second = slot.first + slot.byRun;
+        });
+    size_t delivered = 0, recorded = 0;
+    const auto deliver = [&] {
+      const Slot& slot = slots[delivered % slots.size()];
+      EXPECT_EQ(slot.second, static_cast<int>(delivered) + 1000);
+      pool.Release(delivered++);
+    };
+    // Writes down what second jobs are over from `recorded` on.
+    const auto record = [&](size_t until) {
+      const size_t end = pool.Finished(WorkAhead::Step::Second, recorded, until);
+      for (; recorded < end; ++recorded) {
+        const Slot& slot = slots[recorded % slots.size()];
+        EXPECT_EQ(slot.second, static_cast<int>(recorded) + 1000);
       }
-      while (delivered < kCount) deliverOldest();
-      EXPECT_EQ(early.load(), 0);
+    };
+    const auto deliverOldest = [&] {
+      if (delivered == recorded) {
+        pool.Wait(WorkAhead::Step::Second, delivered);
+        record(delivered + 1);
+      }
+      deliver();
+    };
+    for (size_t item = 0; item < kCount; ++item) {
+      while (item >= delivered + pool.Window()) deliverOldest();
+      pool.Wait(WorkAhead::Step::First, item);
+      slots[item % slots.size()].byRun = 1000;
+      permitted = item + 1;
+      pool.Permit(WorkAhead::Step::Second, item);
+      if (item % kGroup == kGroup - 1) record(item + 1);
+      while (delivered < recorded) deliver();
     }
+    while (delivered < kCount) deliverOldest();
+    EXPECT_EQ(early.load(), 0);
+  }
+}
+
+// Without a second job, the second step of an item is over as soon as it is permitted.
+TEST(WorkAheadTest, AnEmptySecondStepIsOverOncePermitted) {
+  testing::Watchdog watchdog(20s, "an empty second step");
+  constexpr size_t kCount = 40;
+  WorkAhead pool(2, 8, 2);
+  pool.Start(kCount, [](size_t) {}, nullptr);
+  for (size_t item = 0; item < kCount; ++item) {
+    pool.Wait(WorkAhead::Step::First, item);
+    EXPECT_FALSE(pool.Finished(WorkAhead::Step::Second, item));
+    pool.Permit(WorkAhead::Step::Second, item);
+    EXPECT_TRUE(pool.Finished(WorkAhead::Step::Second, item));
+    pool.Wait(WorkAhead::Step::Second, item);
+    pool.Release(item);
   }
 }
 
@@ -209,50 +210,6 @@ TEST(WorkAheadTest, GroupedSecondJobsTakeWholeGroupsAndAShortOneWhenTheRunWaits)
   }
 }
 
-// Third jobs wake no worker: while the run waits for one that no worker has taken, it does it
-// itself. Here both workers are held in first jobs until the third job is over (or 5 s have
-// passed), so the third job must run on the run's own thread.
-TEST(WorkAheadTest, TheRunDoesAThirdJobItselfWhileEveryWorkerIsBusy) {
-  testing::Watchdog watchdog(20s, "a third job with every worker busy");
-  std::mutex mutex;
-  std::condition_variable changed;
-  int held = 0;
-  bool thirdOver = false;
-  std::thread::id thirdRanOn;
-  WorkAhead pool(2, 8, 2);
-  pool.Start(
-      8,
-      [&](size_t item) {
-        if (item < 2) return;  // Wait for item 0 lets itself be woken once item 1 is done too
-        std::unique_lock<std::mutex> lock(mutex);
-        ++held;
-        changed.notify_all();
-        changed.wait_for(lock, 5s, [&] { return thirdOver; });
-      },
-      nullptr,
-      [&](size_t) {
-        std::lock_guard<std::mutex> lock(mutex);
-        thirdRanOn = std::this_thread::get_id();
-      });
-  pool.Wait(WorkAhead::Step::First, 0);
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return held >= 2; });
-  }
-  pool.Permit(WorkAhead::Step::Second, 0);
-  pool.Permit(WorkAhead::Step::Third, 0);
-  pool.Wait(WorkAhead::Step::Third, 0);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    thirdOver = true;
-    EXPECT_EQ(thirdRanOn, std::this_thread::get_id());
-  }
-  changed.notify_all();
-}
-
-// Beyond the runners, sleeping workers are woken once jobs are slow (they wait for slow storage):
-// here one runner of four threads, and every job sleeps a millisecond, so all four come to run
-// at once.
 // Once jobs are slow (storage that waits), grouped jobs run side by side, each item still once
 // and only once permitted.
 TEST(WorkAheadTest, GroupedJobsRunSideBySideOnceJobsAreSlow) {
@@ -303,6 +260,9 @@ TEST(WorkAheadTest, GroupedJobsRunSideBySideOnceJobsAreSlow) {
   }
 }
 
+// Beyond the runners, sleeping workers are woken once jobs are slow (they wait for slow storage):
+// here one runner of four threads, and every job sleeps a millisecond, so all four come to run
+// at once.
 TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
   testing::Watchdog watchdog(20s, "slow jobs on one runner");
   constexpr size_t kCount = 64;
@@ -320,7 +280,7 @@ TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
         std::lock_guard<std::mutex> lock(mutex);
         --running;
       },
-      nullptr, nullptr);
+      nullptr);
   for (size_t item = 0; item < kCount; ++item) {
     pool.Wait(WorkAhead::Step::First, item);
     pool.Release(item);
@@ -351,7 +311,7 @@ TEST(WorkAheadTest, AListThatGrowsWhileThePoolWorksRunsEachItemOnceAndNoneBefore
           std::lock_guard<std::mutex> lock(mutex);
           ran.insert(item);
         },
-        nullptr, nullptr);
+        nullptr);
     size_t taken = 0;
     const auto take = [&](size_t until) {
       for (; taken < until; ++taken) {
@@ -399,7 +359,7 @@ TEST(WorkAheadTest, AbandonLeavesNoJobRunningAndTheNextListStartsFromItsFirstIte
         std::this_thread::sleep_for(1ms);
         --running;
       },
-      nullptr, nullptr);
+      nullptr);
   pool.Wait(WorkAhead::Step::First, 0);
   pool.Abandon();
   EXPECT_EQ(running.load(), 0);
@@ -409,8 +369,7 @@ TEST(WorkAheadTest, AbandonLeavesNoJobRunningAndTheNextListStartsFromItsFirstIte
   EXPECT_EQ(started.load(), startedAtAbandon);
 
   std::vector<size_t> seen(16, SIZE_MAX);
-  pool.Start(
-      3, [&](size_t item) { seen[item] = item; }, nullptr, nullptr);
+  pool.Start(3, [&](size_t item) { seen[item] = item; }, nullptr);
   for (size_t item = 0; item < 3; ++item) {
     pool.Wait(WorkAhead::Step::First, item);
     EXPECT_EQ(seen[item], item);
