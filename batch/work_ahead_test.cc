@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -219,6 +220,7 @@ TEST(WorkAheadTest, GroupedJobsRunSideBySideOnceJobsAreSlow) {
     constexpr size_t kCount = 64;
     WorkAhead pool(4, 16, 4);
     std::mutex mutex;
+    std::condition_variable started;
     int running = 0, most = 0;
     std::set<size_t> ran;
     std::atomic<size_t> permitted{0};
@@ -226,16 +228,20 @@ TEST(WorkAheadTest, GroupedJobsRunSideBySideOnceJobsAreSlow) {
     pool.StartGrouped(
         kCount, [&](size_t) { std::this_thread::sleep_for(slow ? 1ms : 0ms); },
         [&](size_t from, size_t until) {
-          {
-            std::lock_guard<std::mutex> lock(mutex);
-            most = std::max(most, ++running);
-            for (size_t item = from; item < until; ++item) {
-              if (item >= permitted.load()) ++early;
-              EXPECT_TRUE(ran.insert(item).second) << item;
-            }
+          std::unique_lock<std::mutex> lock(mutex);
+          most = std::max(most, ++running);
+          started.notify_all();
+          for (size_t item = from; item < until; ++item) {
+            if (item >= permitted.load()) ++early;
+            EXPECT_TRUE(ran.insert(item).second) << item;
           }
+          // With slow jobs the first group stays until another one runs beside it (or 5 s have
+          // passed): meanwhile the other threads read the next items and the run permits them,
+          // so whether two groups overlap does not hang on how the threads happen to line up.
+          if (slow && from == 0) started.wait_for(lock, 5s, [&] { return most > 1; });
+          lock.unlock();
           std::this_thread::sleep_for(slow ? 1ms : 100us);
-          std::lock_guard<std::mutex> lock(mutex);
+          lock.lock();
           --running;
         },
         4);
