@@ -67,22 +67,33 @@ static void stampPlain(const char* path, char* buffer) {
   if (utimensat(AT_FDCWD, path, times, 0) == 0) ++stamped;
 }
 
-static void stampFaithful(const char* path, char* buffer) {
+/* The faithful calls up to the exclusive open for writing, which is locked: its handle, or -1. */
+static int openFaithfully(const char* path, char* buffer) {
   struct stat st;
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return; /* second check of the found path */
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return; /* existence test before opening */
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1; /* second check of the found path */
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1; /* existence test before opening */
   int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
-  if (fd < 0) return;
+  if (fd < 0) return -1;
   if (fstat(fd, &st) != 0 || lockWhole(fd, F_RDLCK) != 0) {
     close(fd);
-    return;
+    return -1;
   }
   if (read(fd, buffer, 32768) < 0) perror(path);
   close(fd);
   fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (lockWhole(fd, F_WRLCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+static void stampFaithful(const char* path, char* buffer) {
+  const int fd = openFaithfully(path, buffer);
   if (fd < 0) return;
   const struct timespec times[2] = {{0, UTIME_OMIT}, {1300152030, 0}};
-  if (lockWhole(fd, F_WRLCK) == 0 && futimens(fd, times) == 0) ++stamped;
+  if (futimens(fd, times) == 0) ++stamped;
   close(fd);
 }
 
@@ -96,19 +107,9 @@ static void stampJournaled(size_t first, size_t end, char* buffer) {
     const char* path = paths[i];
     struct stat st;
     handles[i - first] = -1;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
+    const int fd = openFaithfully(path, buffer);
     if (fd < 0) continue;
-    if (fstat(fd, &st) != 0 || lockWhole(fd, F_RDLCK) != 0) {
-      close(fd);
-      continue;
-    }
-    if (read(fd, buffer, 32768) < 0) perror(path);
-    close(fd);
-    fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
-    if (lockWhole(fd, F_WRLCK) != 0 || fstat(fd, &st) != 0) {
+    if (fstat(fd, &st) != 0) {
       close(fd);
       continue;
     }
