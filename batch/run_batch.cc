@@ -364,9 +364,8 @@ class Run {
     const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
     RecordTurns turns(slots.size());
     // Declared after everything the jobs use: no job runs any more when those go away.
-    std::optional<AbandonOnExit> abandon;
+    const AbandonOnExit abandon(*FPool);
     if (!stampsAhead) {
-      abandon.emplace(*FPool);
       FPool->Start(fileList.size(), std::move(read), nullptr);
       for (size_t item = 0; item < fileList.size(); ++item) {
         if (FFrontEnd.CancellationRequested()) return false;
@@ -415,7 +414,6 @@ class Run {
           keepingFailure(slot.Failure, [&] { slot.Stamped = StampOpened(slot.Opened); });
         }
       };
-      abandon.emplace(*FPool);
       FPool->StartGrouped(fileList.size(), std::move(read), std::move(stampGroup), handOver);
     } else {
       WorkAhead::Job write = [&](size_t item) {
@@ -425,7 +423,6 @@ class Run {
           slot.Stamped = WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), options);
         });
       };
-      abandon.emplace(*FPool);
       FPool->Start(fileList.size(), std::move(read), std::move(write));
     }
 
