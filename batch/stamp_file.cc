@@ -94,7 +94,15 @@ FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& 
                       const StampOptions& options) {
   message::TQmMessage message(services);
   message.LoadFromFile(fileName, true);
-  std::u16string value = message.Headers().ValueOf(u"Date");
+  std::u16string scratch;
+  const std::u16string_view date = message.Headers().ValueView(u"Date", scratch);
+  // The load has read this same value with InternetDateToLocal and the same zone, and
+  // ConvertMailDate begins with that reading and keeps a result above 1.0: then the load's date
+  // is what the conversion would return, and it is not read again. Every other case (no date
+  // there, a locale's date, the Received date, a strict reading) is converted as it stands.
+  if (!options.Strict && message.Date() > 1.0 && !date.empty() && date != u"0")
+    return ToFileDate(message.Date());
+  std::u16string value(date);
   if (value.empty() && options.FallbackReceived)
     value = receivedDate(message.Headers().ValueOf(u"Received"));
   if (value.empty())

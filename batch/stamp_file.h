@@ -74,7 +74,9 @@ common::TDateTime StampFile(const std::u16string& fileName, const platform::Serv
 
 // The reading half of StampFile: the header block loaded, its Date (or with FallbackReceived
 // the Received date) taken, converted (strictly with Strict) and packed. Throws the failure of
-// each step.
+// each step. A Date the load already read as an Internet date above 1.0 is taken from the load
+// rather than converted again (the same text and zone give the same moment), so the zone is
+// asked once for such a file even when it is not a ZoneAskedOnce.
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,
                       const StampOptions& options);
 

@@ -3,10 +3,18 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "common/exceptions.h"
 #include "common/system_error.h"
+#include "common/text.h"
 #include "common/text_convert.h"
+#include "maildate/mail_date.h"
+#include "maildate/rfc5322_date.h"
+#include "message/message.h"
 #include "platform/error_text.h"
+#include "tests/support/counting_zone.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/temp_tree.h"
 
@@ -14,6 +22,7 @@ namespace quillmark::batch {
 namespace {
 
 using common::TextFromUtf8;
+using testing::CountingZone;
 using testing::FailureOf;
 using testing::TempTree;
 
@@ -85,6 +94,107 @@ TEST_F(WriteFileTimeStampTest, ZoneThatCannotBeReadLeavesAsAnException) {
   const platform::FixedTimeZone broken({platform::TimeZoneStatus::Invalid, 0, 0, 0});
   EXPECT_THROW(write(file, kPacked, broken), common::EQmFailedToRetreiveTimeZoneInfo);
   EXPECT_EQ(TempTree::ModificationTime(file), 2000);
+}
+
+// What ReadFileDate gives for a file, as text: the packed value, or the failure's message.
+std::u16string outcomeOf(const std::function<FileDate()>& read) {
+  FileDate packed = 0;
+  const std::u16string failure = FailureOf<common::Exception>([&] { packed = read(); });
+  if (failure != u"no failure") return failure;
+  return u"packed " + TextFromUtf8(std::to_string(packed));
+}
+
+// ReadFileDate as a plain model: the loaded list's Date value (or the Received date) converted
+// by ConvertMailDate (or strictly), whatever the load read.
+FileDate modelReadFileDate(const std::u16string& fileName, const platform::Services& services,
+                           const StampOptions& options) {
+  message::TQmMessage message(services);
+  message.LoadFromFile(fileName, true);
+  std::u16string value = message.Headers().ValueOf(u"Date");
+  if (value.empty() && options.FallbackReceived) {
+    value = message.Headers().ValueOf(u"Received");
+    const size_t semicolon = value.rfind(u';');
+    value = semicolon == std::u16string::npos ? u"" : common::Trim(value.substr(semicolon + 1));
+  }
+  if (value.empty()) throw common::EConvertError(u"''は日付または時刻ではありません。");
+  return ToFileDate(options.Strict
+                        ? maildate::ConvertStrictMailDate(value, services.Zone)
+                        : maildate::ConvertMailDate(value, services.Zone, services.Locale));
+}
+
+// The load reads the Date too; whatever ReadFileDate takes from that reading must be the moment
+// the conversion of the Date value gives, for every header block, zone and option.
+TEST(ReadFileDateTest, GivesWhatConvertingTheDateValueGives) {
+  const char* const blocks[] = {
+      "Date: Wed, 12 Jan 2011 10:20:31 +0900",
+      "Date: 12 Jan 2011 10:20 EST",  // the zone table's EST is +1100
+      "Date: Wed, 12 Jan 2011 10:20:31 JST",
+      "Date: Wed, 12 Jan 2011 10:20:31 +09:00",
+      "Date: Wed, 12 Jan 2011 10:20:31 PM -0500",
+      "Date: Wed, 12 Jan 2011 10.20.31 +0100 (C.E.T.)",
+      "Date: 1/12/2011 10:20:31 AM",  // only the locale reads these two
+      "Date: 2011-01-12",
+      "Date: 0",
+      "Date:",
+      "Date: no date at all",
+      "Date: Sat, 30 Dec 1899 23:00:00 +0000",  // below 1.0 in UTC, above it at UTC+9
+      "Date: Sun, 31 Dec 1899 00:00:00 +0000",  // exactly 1.0 in UTC
+      "Date: Mon, 1 Jan 1900 00:00:00 +0000",
+      "Date: Fri, 31 Dec 9999 23:59:59 -1200",
+      "Date: nonsense\r\nDate: Wed, 12 Jan 2011 10:20:31 +0900",
+      "Date: Wed, 12 Jan 2011 10:20:31 +0900\r\nDate: Thu, 13 Jan 2011 11:00:00 +0000",
+      "Date: 0\r\nDate: Wed, 12 Jan 2011 10:20:31 +0900",
+      "Date:\r\nDate: Wed, 12 Jan 2011 10:20:31 +0900",
+      "Date: Wed, 12 Jan 2011\r\n 10:20:31\r\n\t+0900",
+      "Subject: x\r\ndate:   Wed, 12 Jan 2011 10:20:31 +0900  ",
+      "Received: from a; Wed, 12 Jan 2011 10:20:31 +0900",
+      "Received: from a; 1/12/2011 10:20:31 AM\r\nDate: ",
+  };
+  const platform::TimeZoneInformation zones[] = {
+      {platform::TimeZoneStatus::Unknown, 0, 0, 0},
+      {platform::TimeZoneStatus::Unknown, -540, 0, 0},
+      {platform::TimeZoneStatus::Daylight, 300, 0, -60},
+  };
+  StampOptions strict;
+  strict.Strict = true;
+  StampOptions received;
+  received.FallbackReceived = true;
+  const StampOptions optionSets[] = {{}, strict, received};
+  const auto locale = platform::MakeDateLocale("en_US");
+  TempTree tree;
+  for (const char* block : blocks) {
+    const std::u16string file =
+        TextFromUtf8(tree.Write("a.eml", block + std::string("\r\n\r\nbody")));
+    for (const platform::TimeZoneInformation& info : zones) {
+      for (const StampOptions& options : optionSets) {
+        SCOPED_TRACE(::testing::Message()
+                     << block << " / bias " << info.Bias << " / strict " << options.Strict
+                     << " / received " << options.FallbackReceived);
+        const CountingZone modelZone(info);
+        const CountingZone zone(info);
+        const std::u16string expected = outcomeOf([&] {
+          return modelReadFileDate(file, {platform::SystemFileSystem(), modelZone, *locale},
+                                   options);
+        });
+        const std::u16string actual = outcomeOf([&] {
+          return ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, options);
+        });
+        EXPECT_EQ(actual, expected);
+        EXPECT_LE(zone.Calls(), modelZone.Calls());
+      }
+    }
+  }
+}
+
+// A Date the load has read as a moment is not read again: the zone is asked once.
+TEST(ReadFileDateTest, ZoneIsAskedOnceForADateTheLoadRead) {
+  TempTree tree;
+  const std::u16string file =
+      TextFromUtf8(tree.Write("a.eml", "Date: Wed, 12 Jan 2011 10:20:31 +0900\r\n\r\n"));
+  const auto locale = platform::MakeDateLocale("en_US");
+  const CountingZone zone({platform::TimeZoneStatus::Unknown, -540, 0, 0});
+  ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, {});
+  EXPECT_EQ(zone.Calls(), 1);
 }
 
 TEST(WarningBoxTextTest, SevenLinesEachEndingWithCrLf) {
