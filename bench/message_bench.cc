@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/stamp_file.h"
 #include "common/exceptions.h"
 #include "common/text_convert.h"
 #include "maildate/mail_date.h"
@@ -131,6 +132,19 @@ BENCHMARK(BM_LoadFromFile)->Arg(1 << 10)->Arg(1 << 20);
 
 void BM_LoadFromFileAndInterpret(benchmark::State& state) { loadFromFile(state, true); }
 BENCHMARK(BM_LoadFromFileAndInterpret)->Arg(1 << 10);
+
+// The reading half of stamping one file as the run does it: the load, the Date taken and
+// converted, the moment packed; the zone asked once for the file.
+void BM_ReadFileDate(benchmark::State& state) {
+  const std::u16string& name = fileWithBody(static_cast<size_t>(state.range(0)));
+  const platform::Services system = platform::SystemServices();
+  for (auto _ : state) {
+    const batch::ZoneAskedOnce zone(system.Zone);
+    benchmark::DoNotOptimize(batch::ReadFileDate(name, {system.Files, zone, system.Locale}, {}));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadFileDate)->Arg(1 << 10);
 
 void BM_OpenReadClose(benchmark::State& state) {
   const std::string name = common::TextToUtf8(fileWithBody(static_cast<size_t>(state.range(0))));
