@@ -71,6 +71,10 @@ struct JournalCounts {
 
 struct JournalRecord {
   std::string Path;  // absolute, the file system's bytes
+  // The time the file had when the run read it (its load's look at the file), unless the run
+  // itself may have stamped the same file since (named twice, a hard link, a link to a folder:
+  // files are read ahead of their stamps), then the time read again through the file opened for
+  // the change, just before it (see OwnStamps).
   platform::FileTime Before;
   platform::FileTime After;
 };

@@ -181,11 +181,25 @@ struct FoundSlot {
   std::exception_ptr Failure;
 };
 
+// A file as the folder walk and the journal tell files apart.
+struct FileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct FileIdentityHash {
+  size_t operator()(const FileIdentity& identity) const {
+    return std::hash<uint64_t>()(identity.Inode ^ (identity.Device * 0x9E3779B97F4A7C15ull));
+  }
+};
+
 // One file of phase 3, read (and with ReadAhead::Stamps, stamped) ahead of its turn.
 struct FileSlot {
   std::optional<ZoneAskedOnce> Zone;
   bool TooLarge = false;  // the pool gave up reading it: the run loads it at its turn
   FileDate Packed = 0;
+  TimeAtLoad Load;  // what its load saw of it, for its journal record
   common::TDateTime Stamped = 0;
   // With a journal, the pool opens the file and reads its time first, and sets the time once
   // the records of its group are written.
@@ -313,8 +327,11 @@ class Run {
   // Phase 3's loop; false when the run was cancelled. Counts what became of the files.
   bool stampFiles(const FileList& fileList, JournalWriter* journal, ErrorList& errors,
                   JournalCounts& counts) {
+    // With a journal, the run's own stamps are counted, so that the records can carry the times
+    // the loads saw.
+    const std::unique_ptr<OwnStamps> stamps = journal ? std::make_unique<OwnStamps>() : nullptr;
     const StampOptions options{FSettings.DryRun, FSettings.Strict, FSettings.FallbackReceived,
-                               journal};
+                               journal, stamps.get()};
     const auto count = [&](bool stamped) { ++(stamped ? counts.Changed : counts.Failed); };
     int number = 0;
     // Where the process's own opens of a file conflict, a file read ahead while an earlier
@@ -339,7 +356,8 @@ class Run {
                               const platform::FileSystem& files) {
       keepingFailure(slot.Failure, [&] {
         try {
-          slot.Packed = ReadFileDate(fileName, {files, *slot.Zone, FServices.Locale}, options);
+          slot.Packed =
+              ReadFileDate(fileName, {files, *slot.Zone, FServices.Locale}, options, slot.Load);
         } catch (const ReadLimitedFiles::LimitPassed&) {
           slot.TooLarge = true;
         }
@@ -377,7 +395,8 @@ class Run {
             fileList[item],
             [&] {
               if (slot.Failure) std::rethrow_exception(slot.Failure);
-              return WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), options);
+              return WriteFileDate(fileList[item], slot.Packed, slot.Load, servicesOf(slot),
+                                   options);
             },
             FSettings, FFrontEnd, errors));
         FPool->Release(item);
@@ -397,7 +416,8 @@ class Run {
           if (slot.Failure) continue;
           keepingFailure(slot.Failure, [&] {
             if (records.empty()) records.reserve(until - item);
-            slot.Opened = OpenForStamp(fileList[item], slot.Packed, servicesOf(slot));
+            slot.Opened =
+                OpenForStamp(fileList[item], slot.Packed, slot.Load, servicesOf(slot), *stamps);
             records.push_back(RecordOf(slot.Opened));
           });
         }
@@ -420,7 +440,8 @@ class Run {
         FileSlot& slot = slots[item % slots.size()];
         if (slot.Failure) return;
         keepingFailure(slot.Failure, [&] {
-          slot.Stamped = WriteFileDate(fileList[item], slot.Packed, servicesOf(slot), options);
+          slot.Stamped =
+              WriteFileDate(fileList[item], slot.Packed, slot.Load, servicesOf(slot), options);
         });
       };
       FPool->Start(fileList.size(), std::move(read), std::move(write));
@@ -462,10 +483,14 @@ class Run {
       FPool->Wait(WorkAhead::Step::Second, delivered);
       deliverFinished();
     };
-    // With a journal, a file listed again must have its time before read after the earlier
-    // listing's change: its second job waits until that listing is delivered. This holds the
-    // latest listing of each path handed over and not yet delivered.
-    std::unordered_map<std::u16string_view, size_t> listedAt;
+    // With a journal, a file listed again (by the same path or another: a hard link, a link to
+    // a folder) must have its time before taken after the earlier listing's change: its second
+    // job waits until that listing is delivered. This holds the latest listing of each file (by
+    // the identity its load saw) handed over and not yet delivered. A file whose identity its
+    // load did not see waits for every listing before it, and every listing after it waits for
+    // it.
+    std::unordered_map<FileIdentity, size_t, FileIdentityHash> listedAt;
+    size_t unknownAt = SIZE_MAX;  // the latest listing of a file of unknown identity
     bool cancelled = false;
     while (handedOver < fileList.size()) {
       if (FFrontEnd.CancellationRequested()) {
@@ -475,22 +500,27 @@ class Run {
       const size_t item = handedOver;
       FFrontEnd.SetProgressPosition(++number);
       while (item >= delivered + slots.size()) deliverOldest();  // its slot is still taken
-      if (journal) {
-        const auto [latest, first] = listedAt.try_emplace(fileList[item], item);
-        if (!first) {
-          while (delivered <= latest->second) deliverOldest();
-          latest->second = item;
-        }
-        if (listedAt.size() > 2 * slots.size()) {
-          std::erase_if(listedAt, [&](const auto& listing) { return listing.second < delivered; });
-        }
-      }
       if (item >= readUpTo) {
         FPool->Wait(WorkAhead::Step::First, item);
         readUpTo = FPool->Finished(WorkAhead::Step::First, item + 1,
                                    std::min(fileList.size(), delivered + slots.size()));
       }
       readLeftOver(item);
+      if (const FileSlot& slot = slots[item % slots.size()]; journal && !slot.Failure) {
+        size_t after = unknownAt;  // the listing whose outcome this one waits for, if any
+        const FileIdentity identity{slot.Load.Device, slot.Load.Inode};
+        if (identity.Device == 0 && identity.Inode == 0) {
+          after = item == 0 ? SIZE_MAX : item - 1;
+          unknownAt = item;
+        } else if (const auto [latest, first] = listedAt.try_emplace(identity, item); !first) {
+          if (after == SIZE_MAX || latest->second > after) after = latest->second;
+          latest->second = item;
+        }
+        while (after != SIZE_MAX && delivered <= after) deliverOldest();
+        if (listedAt.size() > 2 * slots.size()) {
+          std::erase_if(listedAt, [&](const auto& listing) { return listing.second < delivered; });
+        }
+      }
       ++handedOver;
       if (handedOver - permitted >= handOver) {
         permitHandedOver();

@@ -31,9 +31,12 @@ std::u16string receivedDate(const std::u16string& received) {
                           common::UserText::Plain(u"\n" + common::SystemErrorText(code)));
 }
 
-// The file opened for writing and, with withBefore, the time it has read through it.
+// The file opened for writing and, with withBefore, the time it has: the load's when stamps
+// (if any) tells that it holds, otherwise read through the opened file. With stamps, its stamp
+// is to be counted.
 OpenedForStamp openForStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
-                            const platform::Services& services, bool withBefore) {
+                            const platform::Services& services, bool withBefore,
+                            const TimeAtLoad& load, OwnStamps* stamps) {
   OpenedForStamp opened;
   opened.Path = common::PathToBytes(fileName);
   int error = 0;
@@ -43,15 +46,24 @@ OpenedForStamp openForStamp(const std::u16string& fileName, bool isDate, common:
   if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
   opened.Seconds = StampedMoment(local, services.Zone);
   opened.Local = local;
-  if (withBefore && (error = opened.File->GetLastWriteTime(opened.Before)) != 0)
-    throwTimeStampFailure(error);
+  if (withBefore) {
+    if (stamps && stamps->TimeHolds(load))
+      opened.Before = *load.Time;
+    else if ((error = opened.File->GetLastWriteTime(opened.Before)) != 0)
+      throwTimeStampFailure(error);
+  }
+  opened.Stamps = stamps;
+  opened.Device = load.Device;
+  opened.Inode = load.Inode;
   return opened;
 }
 
 // WriteFileTimeStamp for a packed value already unpacked (isDate false when it is no date).
 void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
-                    const platform::Services& services, JournalWriter* journal) {
-  OpenedForStamp opened = openForStamp(fileName, isDate, local, services, journal != nullptr);
+                    const platform::Services& services, JournalWriter* journal,
+                    const TimeAtLoad& load, OwnStamps* stamps) {
+  OpenedForStamp opened =
+      openForStamp(fileName, isDate, local, services, journal != nullptr, load, stamps);
   if (journal) journal->Record(opened.Path, opened.Before, {opened.Seconds, 0});
   StampOpened(opened);
 }
@@ -67,14 +79,15 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
                         const platform::Services& services, JournalWriter* journal) {
   common::TDateTime local = 0;
   const bool isDate = TryFileDateToDateTime(packed, local);
-  writeTimeStamp(fileName, isDate, local, services, journal);
+  writeTimeStamp(fileName, isDate, local, services, journal, {}, nullptr);
 }
 
 OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
-                            const platform::Services& services) {
+                            const TimeAtLoad& load, const platform::Services& services,
+                            OwnStamps& stamps) {
   common::TDateTime local = 0;
   const bool isDate = TryFileDateToDateTime(packed, local);
-  return openForStamp(fileName, isDate, local, services, true);
+  return openForStamp(fileName, isDate, local, services, true, load, &stamps);
 }
 
 JournalRecord RecordOf(OpenedForStamp& opened) {
@@ -86,14 +99,17 @@ common::TDateTime StampOpened(OpenedForStamp& opened) {
   // Nothing was written through the descriptor, so closing has nothing to report.
   opened.File->Close();
   opened.File.reset();
+  if (opened.Stamps) opened.Stamps->Stamped(opened.Device, opened.Inode);
   if (error) throwTimeStampFailure(error);
   return opened.Local;
 }
 
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,
-                      const StampOptions& options) {
+                      const StampOptions& options, TimeAtLoad& load) {
   message::TQmMessage message(services);
+  const uint64_t stampsBefore = options.Stamps ? options.Stamps->Done() : 0;
   message.LoadFromFile(fileName, true);
+  load = TimeSeenAtLoad(stampsBefore, message.StatusAtLoad());
   std::u16string scratch;
   const std::u16string_view date = message.Headers().ValueView(u"Date", scratch);
   // The load has read this same value with InternetDateToLocal and the same zone, and
@@ -114,13 +130,14 @@ FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& 
 }
 
 common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
-                                const platform::Services& services, const StampOptions& options) {
+                                const TimeAtLoad& load, const platform::Services& services,
+                                const StampOptions& options) {
   common::TDateTime local = 0;
   const bool isDate = TryFileDateToDateTime(packed, local);
   if (options.DryRun) {
     if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
   } else {
-    writeTimeStamp(fileName, isDate, local, services, options.Journal);
+    writeTimeStamp(fileName, isDate, local, services, options.Journal, load, options.Stamps);
   }
   return local;
 }
@@ -129,7 +146,9 @@ common::TDateTime StampFile(const std::u16string& fileName, const platform::Serv
                             const StampOptions& options) {
   const ZoneAskedOnce zone(services.Zone);
   const platform::Services file{services.Files, zone, services.Locale};
-  return WriteFileDate(fileName, ReadFileDate(fileName, file, options), file, options);
+  TimeAtLoad load;
+  const FileDate packed = ReadFileDate(fileName, file, options, load);
+  return WriteFileDate(fileName, packed, load, file, options);
 }
 
 common::UserText WarningBoxText(const std::u16string& fileName, const common::UserText& detail) {

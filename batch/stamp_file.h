@@ -11,6 +11,7 @@
 
 #include "batch/file_date.h"
 #include "batch/journal.h"
+#include "batch/own_stamps.h"
 #include "common/date_time.h"
 #include "common/user_text.h"
 #include "platform/services.h"
@@ -33,24 +34,31 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
 struct OpenedForStamp {
   std::string Path;  // the bytes it was opened by (moved into its record, see RecordOf)
   std::unique_ptr<platform::WritableFile> File;
-  platform::FileTime Before;    // the time it has, read through the open file
+  platform::FileTime Before;    // the time it has (see JournalRecord::Before)
   int64_t Seconds = 0;          // the time it gets (UTC)
   common::TDateTime Local = 0;  // the same time in local time, as stamped
+  // Where its stamp is counted, with its identity as its load saw it; none when not counted.
+  OwnStamps* Stamps = nullptr;
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
 };
 
-// WriteFileTimeStamp's first half with a journal: the file opened, the time it has read through
-// it and the time it gets worked out; nothing changed yet. Throws WriteFileTimeStamp's failures
-// of these steps, and then the file is closed again.
+// WriteFileTimeStamp's first half with a journal, for a file loaded as ReadFileDate's load saw
+// it: the file opened, the time it has and the time it gets worked out; nothing changed yet.
+// The time it has is the load's when stamps tells that it holds, and is otherwise read through
+// the opened file. Throws WriteFileTimeStamp's failures of these steps, and then the file is
+// closed again.
 OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
-                            const platform::Services& services);
+                            const TimeAtLoad& load, const platform::Services& services,
+                            OwnStamps& stamps);
 
 // The record of an opened file's change, for its journal. The path moves into the record: the
 // opened file no longer needs it.
 JournalRecord RecordOf(OpenedForStamp& opened);
 
 // WriteFileTimeStamp's second half: the opened file gets its time and is closed (also when the
-// time is refused, which throws the time-stamp failure). Returns the local time stamped. Only
-// for a file whose record has been written.
+// time is refused, which throws the time-stamp failure), and the stamp is counted. Returns the
+// local time stamped. Only for a file whose record has been written.
 common::TDateTime StampOpened(OpenedForStamp& opened);
 
 struct StampOptions {
@@ -64,6 +72,9 @@ struct StampOptions {
   bool FallbackReceived = false;
   // Where each change is recorded before it is made; none when null.
   JournalWriter* Journal = nullptr;
+  // With a journal: where the run counts its stamps, so that a record can carry the time its
+  // file's load saw (see OwnStamps). None: the time is read through the opened file.
+  OwnStamps* Stamps = nullptr;
 };
 
 // Returns the local time the file was stamped with (the packed value, to 2 seconds). Throws the
@@ -73,18 +84,21 @@ common::TDateTime StampFile(const std::u16string& fileName, const platform::Serv
                             const StampOptions& options);
 
 // The reading half of StampFile: the header block loaded, its Date (or with FallbackReceived
-// the Received date) taken, converted (strictly with Strict) and packed. Throws the failure of
-// each step. A Date the load already read as an Internet date above 1.0 is taken from the load
-// rather than converted again (the same text and zone give the same moment), so the zone is
-// asked once for such a file even when it is not a ZoneAskedOnce.
+// the Received date) taken, converted (strictly with Strict) and packed. What the load saw of
+// the file goes to load. Throws the failure of each step. A Date the load already read as an
+// Internet date above 1.0 is taken from the load rather than converted again (the same text and
+// zone give the same moment), so the zone is asked once for such a file even when it is not a
+// ZoneAskedOnce.
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,
-                      const StampOptions& options);
+                      const StampOptions& options, TimeAtLoad& load);
 
-// The writing half of StampFile for the value ReadFileDate gave: WriteFileTimeStamp with the
-// options' journal, or in a dry run only its refusal of a value that is no date. Returns the
-// local time stamped; the packed value is unpacked once for both.
+// The writing half of StampFile for the value and the load ReadFileDate gave:
+// WriteFileTimeStamp with the options' journal (the time before as OpenForStamp takes it), or in
+// a dry run only its refusal of a value that is no date. Returns the local time stamped; the
+// packed value is unpacked once for both.
 common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
-                                const platform::Services& services, const StampOptions& options);
+                                const TimeAtLoad& load, const platform::Services& services,
+                                const StampOptions& options);
 
 // The local zone asked at most once, for one file: its load, the conversion of its Date and
 // the writing of its time then see one offset, read when it was first needed, instead of asking

@@ -177,7 +177,8 @@ TEST(ReadFileDateTest, GivesWhatConvertingTheDateValueGives) {
                                    options);
         });
         const std::u16string actual = outcomeOf([&] {
-          return ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, options);
+          TimeAtLoad load;
+          return ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, options, load);
         });
         EXPECT_EQ(actual, expected);
         EXPECT_LE(zone.Calls(), modelZone.Calls());
@@ -193,7 +194,8 @@ TEST(ReadFileDateTest, ZoneIsAskedOnceForADateTheLoadRead) {
       TextFromUtf8(tree.Write("a.eml", "Date: Wed, 12 Jan 2011 10:20:31 +0900\r\n\r\n"));
   const auto locale = platform::MakeDateLocale("en_US");
   const CountingZone zone({platform::TimeZoneStatus::Unknown, -540, 0, 0});
-  ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, {});
+  TimeAtLoad load;
+  ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, {}, load);
   EXPECT_EQ(zone.Calls(), 1);
 }
 

@@ -76,7 +76,8 @@ void TQmMessage::LoadFromFile(const std::u16string& AFileName, bool AHeadersOnly
   // A name whose attributes cannot be read for another reason (a folder on the way that may
   // not be searched) goes on to the open, which reports why.
   const std::string pathBytes = common::PathToBytes(AFileName);
-  const platform::FileStatus status = FServices.Files.Status(pathBytes, true);
+  FStatusAtLoad = FServices.Files.Status(pathBytes, true);
+  const platform::FileStatus& status = FStatusAtLoad;
   if (status.Kind != platform::FileKind::Regular && status.Kind != platform::FileKind::Unreadable)
     throw common::EQmMessageCannotLoad(u"Cannot load message from file " + AFileName);
   TQmReadFileExclusiveStream stream(FServices.Files, AFileName, pathBytes,

@@ -70,6 +70,9 @@ class TQmMessage : private TQmHeaderListWatcher {
   void ClearBody();
 
   void LoadFromFile(const std::u16string& AFileName, bool AHeadersOnly);
+  // What the existence test of the last LoadFromFile read of the file (links followed), its
+  // last-write time among it; Kind Missing before any.
+  const platform::FileStatus& StatusAtLoad() const { return FStatusAtLoad; }
   // Reads from the stream's current position.
   void LoadFromStream(TQmStream& AStream, bool AHeadersOnly);
   // Fills the header fields from Headers, which it never changes: the Date at once, the others
@@ -133,6 +136,7 @@ class TQmMessage : private TQmHeaderListWatcher {
   void stepsAfterDate();
 
   const platform::Services FServices;
+  platform::FileStatus FStatusAtLoad;
   PutOff FPutOff = PutOff::None;
 
   // The fields the header block fills, in their declaration order; what a writer of messages

@@ -169,6 +169,8 @@ class SystemFileSystemImpl final : public FileSystem {
                                         : FileKind::Other;
     status.Device = st.st_dev;
     status.Inode = st.st_ino;
+    status.LastWriteTime = FileTime{static_cast<int64_t>(st.st_mtim.tv_sec),
+                                    static_cast<int32_t>(st.st_mtim.tv_nsec)};
     return status;
   }
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,6 @@ enum class FileKind {
   Unreadable,  // its attributes cannot be read for any other reason (Error tells why)
 };
 
-struct FileStatus {
-  FileKind Kind = FileKind::Missing;
-  int Error = 0;  // the error code when Missing or Unreadable
-  uint64_t Device = 0;
-  uint64_t Inode = 0;
-};
-
 // A moment as file systems keep it: whole seconds since 1970-01-01 00:00 UTC and the nanoseconds
 // after them (0..999,999,999; before 1970 the seconds are negative and the nanoseconds still count
 // forwards).
@@ -44,6 +38,17 @@ struct FileTime {
   int32_t Nanoseconds = 0;
   friend bool operator==(const FileTime&, const FileTime&) = default;
 };
+
+struct FileStatus {
+  FileKind Kind = FileKind::Missing;
+  int Error = 0;  // the error code when Missing or Unreadable
+  uint64_t Device = 0;  // 0 and 0 where the system does not tell them cheaply (Windows)
+  uint64_t Inode = 0;
+  // The last-write time the status was read with; none when Missing or Unreadable, or where the
+  // file system does not tell it.
+  std::optional<FileTime> LastWriteTime = std::nullopt;
+};
+
 
 struct DirectoryEntry {
   std::string Name;

@@ -52,6 +52,21 @@ bool isNotFound(int error) {
 // 100-nanosecond ticks from 1601-01-01 to 1970-01-01.
 constexpr int64_t kUnixEpochTicks = 116'444'736'000'000'000;
 
+// A FILETIME (100-nanosecond ticks since 1601) as seconds and nanoseconds since 1970.
+FileTime fileTimeOf(const FILETIME& written) {
+  const int64_t ticks =
+      ((static_cast<int64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime) -
+      kUnixEpochTicks;
+  // Seconds rounded down, so that the nanoseconds count forwards before 1970 too.
+  int64_t seconds = ticks / 10'000'000;
+  int64_t rest = ticks % 10'000'000;
+  if (rest < 0) {
+    --seconds;
+    rest += 10'000'000;
+  }
+  return {seconds, static_cast<int32_t>(rest * 100)};
+}
+
 // Volume and file index of an open handle, the identity the folder walk uses to see cycles
 // through junctions and links. 0, 0 when they cannot be told.
 void identify(HANDLE handle, uint64_t& device, uint64_t& inode) {
@@ -97,18 +112,7 @@ class SystemWritableFile final : public WritableFile {
   int GetLastWriteTime(FileTime& time) const override {
     FILETIME written;
     if (!::GetFileTime(FHandle.get(), nullptr, nullptr, &written)) return lastError();
-    const int64_t ticks =
-        ((static_cast<int64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime) -
-        kUnixEpochTicks;
-    // Seconds rounded down, so that the nanoseconds count forwards before 1970 too.
-    int64_t seconds = ticks / 10'000'000;
-    int64_t rest = ticks % 10'000'000;
-    if (rest < 0) {
-      --seconds;
-      rest += 10'000'000;
-    }
-    time.Seconds = seconds;
-    time.Nanoseconds = static_cast<int32_t>(rest * 100);
+    time = fileTimeOf(written);
     return 0;
   }
   int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) override {
@@ -175,6 +179,7 @@ class SystemFileSystemImpl final : public FileSystem {
       return status;
     }
     DWORD attributes = data.dwFileAttributes;
+    FILETIME written = data.ftLastWriteTime;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && followLinks) {
       // A link counts as what it points to: open the target and ask it.
       Handle target(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
@@ -187,6 +192,7 @@ class SystemFileSystemImpl final : public FileSystem {
         return status;
       }
       attributes = info.dwFileAttributes;
+      written = info.ftLastWriteTime;
     } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
       status.Kind = FileKind::Other;  // the link itself
       return status;
@@ -197,6 +203,7 @@ class SystemFileSystemImpl final : public FileSystem {
       status.Kind = FileKind::Other;
     else
       status.Kind = FileKind::Regular;
+    status.LastWriteTime = fileTimeOf(written);
     return status;
   }
 

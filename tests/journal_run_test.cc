@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 
 #include "batch/run_batch.h"
@@ -21,6 +23,7 @@
 #include "tests/support/file_times.h"
 #include "tests/support/full_file_system.h"
 #include "tests/support/recording_front_end.h"
+#include "tests/support/refusing_file_system.h"
 #include "tests/support/temp_tree.h"
 
 namespace quillmark {
@@ -153,6 +156,95 @@ TEST_F(JournalRunTest, UndoPutsBackEveryTimeToTheNanosecond) {
   for (const auto& [path, time] : timesNow(before))
     stampedAgain += time.Nanoseconds == 0 && time != before.at(path);
   EXPECT_EQ(stampedAgain, 11);
+}
+
+// The real files, where no message file is opened for its new time before so many message files
+// have been opened for reading (or a minute has passed): with a pool, every file is then loaded
+// before the first is stamped, however the threads are scheduled.
+class StampsAfterLoads : public testing::RefusingFileSystem {
+ public:
+  explicit StampsAfterLoads(size_t loads) : FLoads(loads) {}
+  std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& path,
+                                                         int& error) const override {
+    if (isMessage(path)) {
+      std::lock_guard<std::mutex> lock(FMutex);
+      if (FLoads > 0 && --FLoads == 0) FLoaded.notify_all();
+    }
+    return RefusingFileSystem::OpenForReading(path, error);
+  }
+  std::unique_ptr<platform::WritableFile> OpenExistingForWriting(const std::string& path,
+                                                                 bool append,
+                                                                 int& error) const override {
+    if (isMessage(path)) {
+      std::unique_lock<std::mutex> lock(FMutex);
+      FLoaded.wait_for(lock, std::chrono::minutes(1), [&] { return FLoads == 0; });
+    }
+    return RefusingFileSystem::OpenExistingForWriting(path, append, error);
+  }
+
+ private:
+  static bool isMessage(const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".eml") == 0;
+  }
+  mutable std::mutex FMutex;
+  mutable std::condition_variable FLoaded;
+  mutable size_t FLoads;
+};
+
+// A file the run reaches more than once (named twice, by a hard link, in a folder named twice)
+// has each record's time before taken after the change before it, however far ahead the files
+// are read: the journal is that of the run one file at a time, and undo, newest change first,
+// puts back each file's first time.
+TEST_F(JournalRunTest, UndoOfAFileReachedSeveralTimesPutsBackItsFirstTime) {
+  const std::map<std::string, FileTime> before = makeTree(12);
+  const std::string twice = tree.Path("mail/1.eml");
+  const std::string hardLink = tree.Path("mail/sub/hard.eml");
+  ASSERT_EQ(::link(twice.c_str(), hardLink.c_str()), 0);
+  const std::vector<std::string> targets = {twice, twice, hardLink, tree.Path("mail"),
+                                            tree.Path("mail/"), twice};
+  struct Shape {
+    const char* what;
+    bool ignoreErrors;
+    batch::ReadAhead ahead;
+  };
+  const Shape shapes[] = {
+      {"one file at a time", false, {}},
+      {"read ahead", false, {4, 64, false}},
+      {"read ahead, errors ignored", true, {4, 64, false}},
+      {"read and stamped ahead", true, {4, 64, true}},
+  };
+  constexpr size_t kListed = 2 * 13 + 4;  // the folder twice, the file named four times
+  std::vector<std::string> sequentialRecords;  // the journal of the run one file at a time
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    for (const auto& [path, time] : before) setModified(path, time);
+    batch::RunSettings settings = journaled();
+    settings.IgnoreErrors = shape.ignoreErrors;
+    settings.Ahead = shape.ahead;
+    frontEnd = RecordingFrontEnd();
+    // Read ahead, all are loaded before the first is stamped.
+    const StampsAfterLoads loadedFirst(shape.ahead.Threads > 0 ? kListed : 0);
+    run(settings, loadedFirst, targets);
+    ASSERT_EQ(frontEnd.Stamped.size(), kListed - 2);  // 7.eml has no date
+    std::vector<std::string> records;
+    for (const batch::JournalRecord& record :
+         batch::ReadJournal(batch::LatestJournal(journal.Folder, files), files, true).Records)
+      records.push_back(record.Path + " " + std::to_string(record.Before.Seconds) + "." +
+                        std::to_string(record.Before.Nanoseconds) + " " +
+                        std::to_string(record.After.Seconds));
+    if (sequentialRecords.empty()) sequentialRecords = records;
+    EXPECT_EQ(records, sequentialRecords);
+    ASSERT_NE(timesNow(before), before);
+
+    const batch::UndoCounts counts = undoLatest();
+    // Each file's first change is put back; every later one finds the time it set, which is
+    // also the time it recorded as there before.
+    EXPECT_EQ(counts.Restored, 11);
+    EXPECT_EQ(counts.AlreadyBack, static_cast<int>(kListed) - 2 - 11);
+    EXPECT_EQ(counts.LeftAlone, 0);
+    EXPECT_TRUE(undoFailures.empty());
+    EXPECT_EQ(timesNow(before), before);
+  }
 }
 
 TEST_F(JournalRunTest, UndoLeavesATouchedFileAloneAndReportsADeletedOne) {

@@ -132,6 +132,9 @@ class MixedTree {
     Tree.Fifo("inbox/pipe.eml");
     Tree.Link(Tree.Path("nowhere"), "inbox/gone.eml");
     Tree.Link(Tree.Path("inbox/m0-good.EML"), "archive/link.eml");
+    // A second name of a file that is also listed by its first, in a folder walked later.
+    std::filesystem::create_hard_link(Tree.Path("inbox/m3-good.eml"),
+                                      Tree.Path("archive/2010/deep/hard.eml"));
 #endif
     const std::string a = add("top/a.eml", message("Fri, 18 Mar 2011 12:00:00 +0100"));
     const std::string b = add("top/b.eml", message("garbage"));
