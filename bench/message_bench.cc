@@ -140,7 +140,9 @@ void BM_ReadFileDate(benchmark::State& state) {
   const platform::Services system = platform::SystemServices();
   for (auto _ : state) {
     const batch::ZoneAskedOnce zone(system.Zone);
-    benchmark::DoNotOptimize(batch::ReadFileDate(name, {system.Files, zone, system.Locale}, {}));
+    batch::TimeAtLoad load;
+    benchmark::DoNotOptimize(
+        batch::ReadFileDate(name, {system.Files, zone, system.Locale}, {}, load));
   }
   state.SetItemsProcessed(state.iterations());
 }
