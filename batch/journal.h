@@ -13,7 +13,8 @@
 //   undoes /home/me/.local/...journal   (an undo run only) the journal it takes back
 //   file 1714000000.123456789 1300152030.000000000 /home/me/Mail/2011/a.eml
 //                                       a file about to be changed: the time it has, the time it
-//                                       gets, and its path
+//                                       gets, and its path; written before the file is opened, so
+//                                       a file that then cannot be opened keeps the time it has
 //   end files=3 changed=2 failed=1      the run's counts, when it came to an end (" cancelled"
 //                                       follows for a run that was told to stop)
 //
@@ -73,8 +74,8 @@ struct JournalRecord {
   std::string Path;  // absolute, the file system's bytes
   // The time the file had when the run read it (its load's look at the file), unless the run
   // itself may have stamped the same file since (named twice, a hard link, a link to a folder:
-  // files are read ahead of their stamps), then the time read again through the file opened for
-  // the change, just before it (see OwnStamps).
+  // files are read ahead of their stamps), then the time read again by path once those stamps
+  // are done, just before the file is opened (see OwnStamps).
   platform::FileTime Before;
   platform::FileTime After;
 };

@@ -2,9 +2,9 @@
 // the file had when the run read it: the load's existence test reads that time anyway, so no
 // second look at the file is needed. That time is stale when the run itself has stamped the same
 // file between that load and this stamp (one path listed twice, a hard link, a folder and a file
-// in it, a link to a folder), which reading ahead makes possible: then the time is read again
-// through the opened file just before the change. OwnStamps tells the two apart, so that the
-// records are those of a run that loads and stamps one file at a time.
+// in it, a link to a folder), which reading ahead makes possible: then the time is read again by
+// path once those stamps are done, just before the file is opened. OwnStamps tells the two apart,
+// so that the records are those of a run that loads and stamps one file at a time.
 #pragma once
 
 #include <array>

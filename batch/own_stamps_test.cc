@@ -20,8 +20,8 @@ namespace {
 using common::TextFromUtf8;
 using testing::TempTree;
 
-// The real files, with the status of chosen paths changed: the load then sees a time (and an
-// identity, and a kind) other than the one the open for writing finds.
+// The real files, with the status of chosen paths changed while ShowViews: the loads then see a
+// time (and an identity, and a kind) other than the one a later look finds.
 class LoadViewFileSystem : public testing::RefusingFileSystem {
  public:
   struct View {
@@ -31,10 +31,11 @@ class LoadViewFileSystem : public testing::RefusingFileSystem {
     uint64_t Inode = 0;
   };
   std::map<std::string, View> Views;
+  bool ShowViews = true;
 
   platform::FileStatus Status(const std::string& path, bool followLinks) const override {
     platform::FileStatus status = RefusingFileSystem::Status(path, followLinks);
-    if (const auto view = Views.find(path); view != Views.end()) {
+    if (const auto view = Views.find(path); ShowViews && view != Views.end()) {
       status.Kind = view->second.Kind;
       status.LastWriteTime = view->second.Time;
       status.Device = view->second.Device;
@@ -48,11 +49,11 @@ constexpr platform::FileTime kLoadTime = {1000, 500};  // what a load is shown
 constexpr platform::FileTime kRealTime = {2000, 700};  // what the file really has
 
 // Which time a file's journal record carries after the run has or has not stamped files between
-// the file's load and its stamp: the load's where it still holds, otherwise the one read through
-// the opened file.
+// the file's load and its stamp: the load's where it still holds, otherwise the one read again by
+// path.
 TEST(OwnStampsTest, RecordCarriesTheLoadsTimeUnlessTheRunMayHaveStampedTheFileSince) {
   enum class Between { Nothing, OtherFile, SameFile, FileOfUnknownIdentity };
-  enum class Carries { Load, Open };
+  enum class Carries { Load, Now };
   struct Case {
     const char* what;
     LoadViewFileSystem::View view;  // of the file whose record is looked at
@@ -64,16 +65,16 @@ TEST(OwnStampsTest, RecordCarriesTheLoadsTimeUnlessTheRunMayHaveStampedTheFileSi
   const Case cases[] = {
       {"nothing stamped since the load", seen, Between::Nothing, Carries::Load},
       {"another file stamped since", seen, Between::OtherFile, Carries::Load},
-      {"the same file stamped since", seen, Between::SameFile, Carries::Open},
+      {"the same file stamped since", seen, Between::SameFile, Carries::Now},
       {"a file of unknown identity stamped since", seen, Between::FileOfUnknownIdentity,
-       Carries::Open},
+       Carries::Now},
       {"identity unknown, nothing stamped since", unknown, Between::Nothing, Carries::Load},
       {"identity unknown, another file stamped since", unknown, Between::OtherFile,
-       Carries::Open},
+       Carries::Now},
       {"the load was not told the time", {platform::FileKind::Regular, std::nullopt, 7, 100},
-       Between::Nothing, Carries::Open},
+       Between::Nothing, Carries::Now},
       {"the load could not read the status", {platform::FileKind::Unreadable, kLoadTime, 7, 100},
-       Between::Nothing, Carries::Open},
+       Between::Nothing, Carries::Now},
   };
   const platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(0);
   const auto locale = platform::MakeDateLocale("en_US");
@@ -100,19 +101,19 @@ TEST(OwnStampsTest, RecordCarriesTheLoadsTimeUnlessTheRunMayHaveStampedTheFileSi
     const auto stampBetween = [&](const std::string& path) {
       TimeAtLoad itsLoad;
       const FileDate itsDate = ReadFileDate(TextFromUtf8(path), services, options, itsLoad);
-      OpenedForStamp opened = OpenForStamp(TextFromUtf8(path), itsDate, itsLoad, services, stamps);
-      StampOpened(opened);
+      WriteFileDate(TextFromUtf8(path), itsDate, itsLoad, services, options);
     };
     if (c.stamped == Between::SameFile) stampBetween(file);
     if (c.stamped == Between::OtherFile || c.stamped == Between::FileOfUnknownIdentity)
       stampBetween(other);
-    const platform::FileTime openTime = testing::ModifiedTime(file);
+    const platform::FileTime now = testing::ModifiedTime(file);
 
-    OpenedForStamp opened = OpenForStamp(TextFromUtf8(file), packed, load, services, stamps);
-    const JournalRecord record = RecordOf(opened);
-    EXPECT_EQ(record.Before, c.expected == Carries::Load ? kLoadTime : openTime)
-        << record.Before.Seconds << "." << record.Before.Nanoseconds;
-    StampOpened(opened);
+    files.ShowViews = false;
+    const std::optional<JournalRecord> record =
+        RecordBeforeStamp(TextFromUtf8(file), packed, load, services, stamps);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Before, c.expected == Carries::Load ? kLoadTime : now)
+        << record->Before.Seconds << "." << record->Before.Nanoseconds;
   }
 }
 

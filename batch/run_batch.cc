@@ -120,55 +120,9 @@ class AbandonOnExit {
 };
 
 // When the pool stamps, the run hands it files in groups of so many (fewer with a small window):
-// each hand-over takes the pool's lock. With a journal, one thread then opens a group's files,
-// writes their records in one write and sets their times.
+// each hand-over takes the pool's lock. With a journal, the run writes a group's records in one
+// write just before it hands the group over.
 constexpr size_t kStampsPerHandOver = 16;
-
-// The groups of files the pool stamps with a journal write their records one group after another,
-// in list order, each from the thread that opened the group's files. Once a write has failed, no
-// later group writes anything or changes a file.
-class RecordTurns {
- public:
-  // Groups start at most `window` items apart.
-  explicit RecordTurns(size_t window) : FTurnCame(window) {}
-
-  // Waits for the turn of the group of the items [from, until), writes its records unless a
-  // write before failed, and hands the turn on. Returns the failure its files keep: the journal's
-  // failure (this group's or an earlier one's), which ends the run, or one of this write alone
-  // (memory running out while the records were made), which the files keep as theirs.
-  template <class Write>
-  std::exception_ptr Take(size_t from, size_t until, Write&& write) {
-    {
-      std::unique_lock<std::mutex> lock(FMutex);
-      FTurnCame[from % FTurnCame.size()].wait(lock, [&] { return FNext == from; });
-    }
-    std::exception_ptr failure = FJournalFailure;
-    if (!failure) {
-      try {
-        write();
-      } catch (const EJournalError&) {
-        failure = FJournalFailure = std::current_exception();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    }
-    {
-      std::lock_guard<std::mutex> lock(FMutex);
-      FNext = until;
-    }
-    // Only the group that starts there can be waiting for this turn: on slow storage, where
-    // groups run side by side, many wait at once, and waking them all for each turn would have
-    // them take turns on the lock for nothing.
-    FTurnCame[until % FTurnCame.size()].notify_all();
-    return failure;
-  }
-
- private:
-  std::mutex FMutex;
-  std::vector<std::condition_variable> FTurnCame;  // per first item of a group, in a ring
-  size_t FNext = 0;                                // the first item of the group whose turn it is
-  std::exception_ptr FJournalFailure;  // only the group whose turn it is reads or sets it
-};
 
 // The walk hands found paths to the pool in groups of so many: each hand-over takes the pool's
 // lock.
@@ -201,9 +155,6 @@ struct FileSlot {
   FileDate Packed = 0;
   TimeAtLoad Load;  // what its load saw of it, for its journal record
   common::TDateTime Stamped = 0;
-  // With a journal, the pool opens the file and reads its time first, and sets the time once
-  // the records of its group are written.
-  OpenedForStamp Opened;
   std::exception_ptr Failure;
 };
 
@@ -368,7 +319,6 @@ class Run {
       FileSlot& slot = slots[item % slots.size()];
       slot.Failure = nullptr;
       slot.TooLarge = false;
-      slot.Opened = {};
       slot.Zone.emplace(FServices.Zone);
       readInto(slot, fileList[item], limitedFiles);
     };
@@ -380,7 +330,6 @@ class Run {
       readInto(slot, fileList[item], FServices.Files);
     };
     const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
-    RecordTurns turns(slots.size());
     // Declared after everything the jobs use: no job runs any more when those go away.
     const AbandonOnExit abandon(*FPool);
     if (!stampsAhead) {
@@ -404,61 +353,69 @@ class Run {
       return true;
     }
 
-    // The pool stamps: its second job stamps one file. With a journal it takes a group of files
-    // instead: it opens them and reads the times they have, writes their records in one write
-    // once the groups before it have written theirs, and then sets their times.
+    // The pool stamps: its second job stamps one file, whose record the run has written before
+    // handing it over.
     const size_t handOver = std::min(kStampsPerHandOver, std::max<size_t>(slots.size() / 4, 1));
-    if (journal) {
-      WorkAhead::GroupJob stampGroup = [&](size_t from, size_t until) {
-        std::vector<JournalRecord> records;
-        for (size_t item = from; item < until; ++item) {
-          FileSlot& slot = slots[item % slots.size()];
-          if (slot.Failure) continue;
-          keepingFailure(slot.Failure, [&] {
-            if (records.empty()) records.reserve(until - item);
-            slot.Opened =
-                OpenForStamp(fileList[item], slot.Packed, slot.Load, servicesOf(slot), *stamps);
-            records.push_back(RecordOf(slot.Opened));
-          });
-        }
-        const std::exception_ptr writeFailure = turns.Take(from, until, [&] {
-          if (!records.empty()) journal->Record(records);
-        });
-        for (size_t item = from; item < until; ++item) {
-          FileSlot& slot = slots[item % slots.size()];
-          if (!slot.Failure && writeFailure) slot.Failure = writeFailure;
-          if (slot.Failure) {
-            slot.Opened = {};  // closed unchanged
-            continue;
-          }
-          keepingFailure(slot.Failure, [&] { slot.Stamped = StampOpened(slot.Opened); });
-        }
-      };
-      FPool->StartGrouped(fileList.size(), std::move(read), std::move(stampGroup), handOver);
-    } else {
-      WorkAhead::Job write = [&](size_t item) {
-        FileSlot& slot = slots[item % slots.size()];
-        if (slot.Failure) return;
-        keepingFailure(slot.Failure, [&] {
-          slot.Stamped =
-              WriteFileDate(fileList[item], slot.Packed, slot.Load, servicesOf(slot), options);
-        });
-      };
-      FPool->Start(fileList.size(), std::move(read), std::move(write));
-    }
+    StampOptions poolOptions = options;
+    poolOptions.Journal = nullptr;
+    WorkAhead::Job write = [&](size_t item) {
+      FileSlot& slot = slots[item % slots.size()];
+      if (slot.Failure) return;
+      keepingFailure(slot.Failure, [&] {
+        slot.Stamped =
+            WriteFileDate(fileList[item], slot.Packed, slot.Load, servicesOf(slot), poolOptions);
+      });
+    };
+    FPool->Start(fileList.size(), std::move(read), std::move(write));
 
     // The run hands each file over after its check point and its position, and passes the
     // outcomes on in list order. After a cancel, the files already handed over are finished and
-    // passed on: none beyond the position shown is stamped. A journal that cannot be written
-    // ends the run at the first file of the group whose records it refused that was to change;
-    // the files before are passed on first. The pool hears of the files a group at a time:
-    // each word with it takes its lock.
+    // passed on: none beyond the position shown is stamped. The pool hears of the files a group
+    // at a time: each word with it takes its lock. With a journal, the records of a group are
+    // written, in list order and in one write, before the pool hears of it. A journal that cannot
+    // be written ends the run at the first file of the group whose records it refused: those
+    // files keep the failure instead of being stamped, the files before are passed on first,
+    // and no file after the group is handed over.
     size_t handedOver = 0;  // files past their check points, handed over to the pool
     size_t permitted = 0;   // of them, those the pool has been told of
     size_t readUpTo = 0;    // files whose first jobs are known to be over
     size_t delivered = 0;   // files whose outcomes have been passed on
+    std::exception_ptr journalFailure;  // once set, no file handed over after it is stamped
+    std::vector<JournalRecord> records;
+    std::vector<size_t> recorded;  // the files the records are of
+    const auto writeRecords = [&] {
+      records.clear();
+      recorded.clear();
+      for (size_t item = permitted; item < handedOver; ++item) {
+        FileSlot& slot = slots[item % slots.size()];
+        if (slot.Failure) continue;
+        if (journalFailure) {
+          slot.Failure = journalFailure;
+          continue;
+        }
+        keepingFailure(slot.Failure, [&] {
+          if (std::optional<JournalRecord> record = RecordBeforeStamp(
+                  fileList[item], slot.Packed, slot.Load, servicesOf(slot), *stamps)) {
+            records.push_back(std::move(*record));
+            recorded.push_back(item);
+          }
+        });
+      }
+      if (records.empty()) return;
+      std::exception_ptr failure;
+      try {
+        journal->Record(records);
+      } catch (const EJournalError&) {
+        failure = journalFailure = std::current_exception();
+      } catch (...) {
+        failure = std::current_exception();  // memory running out: the files keep it as theirs
+      }
+      if (failure)
+        for (const size_t item : recorded) slots[item % slots.size()].Failure = failure;
+    };
     const auto permitHandedOver = [&] {
       if (permitted == handedOver) return;
+      if (journal) writeRecords();
       FPool->Permit(WorkAhead::Step::Second, handedOver - 1);
       permitted = handedOver;
     };
@@ -484,15 +441,15 @@ class Run {
       deliverFinished();
     };
     // With a journal, a file listed again (by the same path or another: a hard link, a link to
-    // a folder) must have its time before taken after the earlier listing's change: its second
-    // job waits until that listing is delivered. This holds the latest listing of each file (by
+    // a folder) must have its time before taken after the earlier listing's change: it is not
+    // handed over, and its record not made, until that listing is delivered. This holds the latest listing of each file (by
     // the identity its load saw) handed over and not yet delivered. A file whose identity its
     // load did not see waits for every listing before it, and every listing after it waits for
     // it.
     std::unordered_map<FileIdentity, size_t, FileIdentityHash> listedAt;
     size_t unknownAt = SIZE_MAX;  // the latest listing of a file of unknown identity
     bool cancelled = false;
-    while (handedOver < fileList.size()) {
+    while (handedOver < fileList.size() && !journalFailure) {
       if (FFrontEnd.CancellationRequested()) {
         cancelled = true;
         break;

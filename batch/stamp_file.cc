@@ -1,6 +1,9 @@
 #include "batch/stamp_file.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "batch/error_report.h"
@@ -31,41 +34,69 @@ std::u16string receivedDate(const std::u16string& received) {
                           common::UserText::Plain(u"\n" + common::SystemErrorText(code)));
 }
 
-// The file opened for writing and, with withBefore, the time it has: the load's when stamps
-// (if any) tells that it holds, otherwise read through the opened file. With stamps, its stamp
-// is to be counted.
-OpenedForStamp openForStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
-                            const platform::Services& services, bool withBefore,
-                            const TimeAtLoad& load, OwnStamps* stamps) {
+// A file opened for its new time, which it does not have yet.
+struct OpenedForStamp {
+  std::unique_ptr<platform::WritableFile> File;
+  int64_t Seconds = 0;          // the time it gets (UTC)
+  common::TDateTime Local = 0;  // the same time in local time, as stamped
+};
+
+// The time a file has, for its record: the load's when stamps (if any) tells that it holds,
+// otherwise read again by path (the file is not open yet).
+platform::FileTime timeBefore(const std::string& path, const TimeAtLoad& load,
+                              const platform::FileSystem& files, const OwnStamps* stamps) {
+  if (stamps && stamps->TimeHolds(load)) return *load.Time;
+  const platform::FileStatus status = files.Status(path, true);
+  if (status.Kind != platform::FileKind::Regular || !status.LastWriteTime)
+    throwTimeStampFailure(status.Error != 0 ? status.Error : platform::kErrorInvalidArgument);
+  return *status.LastWriteTime;
+}
+
+JournalRecord recordBefore(std::string path, common::TDateTime local, const TimeAtLoad& load,
+                           const platform::Services& services, const OwnStamps* stamps) {
+  const platform::FileTime before = timeBefore(path, load, services.Files, stamps);
+  return {std::move(path), before, {StampedMoment(local, services.Zone), 0}};
+}
+
+// The file opened for writing, and the time it gets.
+OpenedForStamp openForStamp(const std::string& path, bool isDate, common::TDateTime local,
+                            const platform::Services& services) {
   OpenedForStamp opened;
-  opened.Path = common::PathToBytes(fileName);
   int error = 0;
-  opened.File = services.Files.OpenExistingForWriting(opened.Path, false, error);
+  opened.File = services.Files.OpenExistingForWriting(path, false, error);
   // The open comes first, so a file that cannot be opened says so whatever its date.
   if (!opened.File) throwTimeStampFailure(error);
   if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
   opened.Seconds = StampedMoment(local, services.Zone);
   opened.Local = local;
-  if (withBefore) {
-    if (stamps && stamps->TimeHolds(load))
-      opened.Before = *load.Time;
-    else if ((error = opened.File->GetLastWriteTime(opened.Before)) != 0)
-      throwTimeStampFailure(error);
-  }
-  opened.Stamps = stamps;
-  opened.Device = load.Device;
-  opened.Inode = load.Inode;
   return opened;
 }
 
-// WriteFileTimeStamp for a packed value already unpacked (isDate false when it is no date).
+// The opened file gets its time and is closed (also when the time is refused, which throws the
+// time-stamp failure), and with stamps the stamp is counted for the identity the load saw.
+common::TDateTime stampOpened(OpenedForStamp& opened, const TimeAtLoad& load, OwnStamps* stamps) {
+  const int error = opened.File->SetLastWriteTime(opened.Seconds, 0);
+  // Nothing was written through the descriptor, so closing has nothing to report.
+  opened.File->Close();
+  opened.File.reset();
+  if (stamps) stamps->Stamped(load.Device, load.Inode);
+  if (error) throwTimeStampFailure(error);
+  return opened.Local;
+}
+
+// WriteFileTimeStamp for a packed value already unpacked (isDate false when it is no date). With
+// a journal, a date's record is written before the file is opened.
 void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
                     const platform::Services& services, JournalWriter* journal,
                     const TimeAtLoad& load, OwnStamps* stamps) {
-  OpenedForStamp opened =
-      openForStamp(fileName, isDate, local, services, journal != nullptr, load, stamps);
-  if (journal) journal->Record(opened.Path, opened.Before, {opened.Seconds, 0});
-  StampOpened(opened);
+  std::string path = common::PathToBytes(fileName);
+  if (journal && isDate) {
+    JournalRecord record = recordBefore(std::move(path), local, load, services, stamps);
+    journal->Record(record.Path, record.Before, record.After);
+    path = std::move(record.Path);
+  }
+  OpenedForStamp opened = openForStamp(path, isDate, local, services);
+  stampOpened(opened, load, stamps);
 }
 
 }  // namespace
@@ -82,26 +113,13 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
   writeTimeStamp(fileName, isDate, local, services, journal, {}, nullptr);
 }
 
-OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
-                            const TimeAtLoad& load, const platform::Services& services,
-                            OwnStamps& stamps) {
+std::optional<JournalRecord> RecordBeforeStamp(const std::u16string& fileName, FileDate packed,
+                                             const TimeAtLoad& load,
+                                             const platform::Services& services,
+                                             const OwnStamps& stamps) {
   common::TDateTime local = 0;
-  const bool isDate = TryFileDateToDateTime(packed, local);
-  return openForStamp(fileName, isDate, local, services, true, load, &stamps);
-}
-
-JournalRecord RecordOf(OpenedForStamp& opened) {
-  return {std::move(opened.Path), opened.Before, {opened.Seconds, 0}};
-}
-
-common::TDateTime StampOpened(OpenedForStamp& opened) {
-  const int error = opened.File->SetLastWriteTime(opened.Seconds, 0);
-  // Nothing was written through the descriptor, so closing has nothing to report.
-  opened.File->Close();
-  opened.File.reset();
-  if (opened.Stamps) opened.Stamps->Stamped(opened.Device, opened.Inode);
-  if (error) throwTimeStampFailure(error);
-  return opened.Local;
+  if (!TryFileDateToDateTime(packed, local)) return std::nullopt;
+  return recordBefore(common::PathToBytes(fileName), local, load, services, &stamps);
 }
 
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,

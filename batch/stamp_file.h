@@ -25,41 +25,22 @@ namespace quillmark::batch {
 // feed and the system's text for its error code (a packed value that is no date and time, 0
 // among them, is refused with the system's invalid-argument code, after the open). A zone that
 // cannot be read throws EQmFailedToRetreiveTimeZoneInfo. With a journal, the file's time before and
-// the time it gets are recorded after the open and before the change; a journal that cannot be
-// written throws EJournalError and the file keeps its time.
+// the time it gets are recorded before the open (a value that is no date records nothing); a
+// journal that cannot be written throws EJournalError and the file keeps its time.
 void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
                         const platform::Services& services, JournalWriter* journal);
 
-// A file opened for its new time, which it does not have yet.
-struct OpenedForStamp {
-  std::string Path;  // the bytes it was opened by (moved into its record, see RecordOf)
-  std::unique_ptr<platform::WritableFile> File;
-  platform::FileTime Before;    // the time it has (see JournalRecord::Before)
-  int64_t Seconds = 0;          // the time it gets (UTC)
-  common::TDateTime Local = 0;  // the same time in local time, as stamped
-  // Where its stamp is counted, with its identity as its load saw it; none when not counted.
-  OwnStamps* Stamps = nullptr;
-  uint64_t Device = 0;
-  uint64_t Inode = 0;
-};
-
-// WriteFileTimeStamp's first half with a journal, for a file loaded as ReadFileDate's load saw
-// it: the file opened, the time it has and the time it gets worked out; nothing changed yet.
-// The time it has is the load's when stamps tells that it holds, and is otherwise read through
-// the opened file. Throws WriteFileTimeStamp's failures of these steps, and then the file is
-// closed again.
-OpenedForStamp OpenForStamp(const std::u16string& fileName, FileDate packed,
-                            const TimeAtLoad& load, const platform::Services& services,
-                            OwnStamps& stamps);
-
-// The record of an opened file's change, for its journal. The path moves into the record: the
-// opened file no longer needs it.
-JournalRecord RecordOf(OpenedForStamp& opened);
-
-// WriteFileTimeStamp's second half: the opened file gets its time and is closed (also when the
-// time is refused, which throws the time-stamp failure), and the stamp is counted. Returns the
-// local time stamped. Only for a file whose record has been written.
-common::TDateTime StampOpened(OpenedForStamp& opened);
+// The record of the change WriteFileDate makes to a file loaded as load saw it, made before the
+// file is opened: a record names a file about to be changed, and a file that then cannot be
+// opened keeps the time its record gives as before. None for a packed value that is no date:
+// that change is refused, and nothing is recorded. The time before is the load's when stamps
+// tells that it holds; otherwise the file's status is read again by path, which must come after
+// every stamp of the same file the run has made (see OwnStamps). Throws the time-stamp failure
+// when that status gives no time, and the zone's failure.
+std::optional<JournalRecord> RecordBeforeStamp(const std::u16string& fileName, FileDate packed,
+                                             const TimeAtLoad& load,
+                                             const platform::Services& services,
+                                             const OwnStamps& stamps);
 
 struct StampOptions {
   // Everything but the writing is done, and a packed value that would be refused fails as the
@@ -72,8 +53,8 @@ struct StampOptions {
   bool FallbackReceived = false;
   // Where each change is recorded before it is made; none when null.
   JournalWriter* Journal = nullptr;
-  // With a journal: where the run counts its stamps, so that a record can carry the time its
-  // file's load saw (see OwnStamps). None: the time is read through the opened file.
+  // Where the run counts its stamps, so that a record can carry the time its file's load saw
+  // (see OwnStamps). None: a record's time is read again by path.
   OwnStamps* Stamps = nullptr;
 };
 
@@ -93,7 +74,7 @@ FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& 
                       const StampOptions& options, TimeAtLoad& load);
 
 // The writing half of StampFile for the value and the load ReadFileDate gave:
-// WriteFileTimeStamp with the options' journal (the time before as OpenForStamp takes it), or in
+// WriteFileTimeStamp with the options' journal (the record as RecordBeforeStamp makes it), or in
 // a dry run only its refusal of a value that is no date. Returns the local time stamped; the
 // packed value is unpacked once for both.
 common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,

@@ -32,6 +32,11 @@ common::TDateTime localTimeOf(platform::FileTime time, const platform::TimeZone&
 
 Outcome restore(const JournalRecord& record, JournalWriter* own, const platform::FileSystem& files,
                 std::u16string& detail) {
+  // A file that has its time before needs no open: the run did not change it (a file the run
+  // could not open has its record all the same), or it has been put back since.
+  if (const platform::FileStatus status = files.Status(record.Path, true);
+      status.Kind == platform::FileKind::Regular && status.LastWriteTime == record.Before)
+    return Outcome::AlreadyBack;
   int error = 0;
   const std::unique_ptr<platform::WritableFile> file =
       files.OpenExistingForWriting(record.Path, false, error);

@@ -272,6 +272,34 @@ TEST_F(JournalRunTest, UndoLeavesATouchedFileAloneAndReportsADeletedOne) {
                 {TextFromUtf8(deleted), u"The file is gone: No such file or directory"}}));
 }
 
+// The record comes before the open: a file that cannot be opened for its change has one all the
+// same, with the time it keeps, and undo finds it as it was without opening it.
+TEST_F(JournalRunTest, AFileThatCannotBeOpenedIsRecordedWithItsTimeAndUndoFindsItBack) {
+  const std::map<std::string, FileTime> before = makeTree(6);
+  const std::string readOnly = tree.Path("mail/1.eml");
+  testing::RefusingFileSystem refusing;
+  refusing.RefuseWriting.insert(readOnly);
+  run(journaled(), refusing);
+  EXPECT_EQ(modified(readOnly), before.at(readOnly));
+  const std::string latest = batch::LatestJournal(journal.Folder, files);
+  const batch::Journal read = batch::ReadJournal(latest, files, true);
+  ASSERT_EQ(read.Records.size(), before.size());
+  const auto record = std::find_if(read.Records.begin(), read.Records.end(),
+                                   [&](const batch::JournalRecord& r) { return r.Path == readOnly; });
+  ASSERT_NE(record, read.Records.end());
+  EXPECT_EQ(record->Before, before.at(readOnly));
+  EXPECT_EQ(read.Counts.Failed, 1);
+
+  RecordingFrontEnd undoFrontEnd;
+  const batch::UndoCounts counts = batch::UndoJournal(read, nullptr, true, undoFrontEnd,
+                                                      {refusing, zone, *locale},
+                                                      common::SourceLanguage());
+  EXPECT_EQ(counts.Restored, static_cast<int>(before.size()) - 1);
+  EXPECT_EQ(counts.AlreadyBack, 1);
+  EXPECT_TRUE(undoFrontEnd.Failed.empty());
+  EXPECT_EQ(timesNow(before), before);
+}
+
 TEST_F(JournalRunTest, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyChange) {
   const std::map<std::string, FileTime> before = makeTree(6);
   testing::FullFileSystem readOnly(files);
