@@ -442,10 +442,10 @@ class Run {
     };
     // With a journal, a file listed again (by the same path or another: a hard link, a link to
     // a folder) must have its time before taken after the earlier listing's change: it is not
-    // handed over, and its record not made, until that listing is delivered. This holds the latest listing of each file (by
-    // the identity its load saw) handed over and not yet delivered. A file whose identity its
-    // load did not see waits for every listing before it, and every listing after it waits for
-    // it.
+    // handed over, and its record not made, until that listing is delivered. This holds the
+    // latest listing of each file (by the identity its load saw) handed over and not yet
+    // delivered. A file whose identity its load did not see waits for every listing before it,
+    // and every listing after it waits for it.
     std::unordered_map<FileIdentity, size_t, FileIdentityHash> listedAt;
     size_t unknownAt = SIZE_MAX;  // the latest listing of a file of unknown identity
     bool cancelled = false;

@@ -114,9 +114,9 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
 }
 
 std::optional<JournalRecord> RecordBeforeStamp(const std::u16string& fileName, FileDate packed,
-                                             const TimeAtLoad& load,
-                                             const platform::Services& services,
-                                             const OwnStamps& stamps) {
+                                               const TimeAtLoad& load,
+                                               const platform::Services& services,
+                                               const OwnStamps& stamps) {
   common::TDateTime local = 0;
   if (!TryFileDateToDateTime(packed, local)) return std::nullopt;
   return recordBefore(common::PathToBytes(fileName), local, load, services, &stamps);

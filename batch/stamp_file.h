@@ -38,9 +38,9 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
 // every stamp of the same file the run has made (see OwnStamps). Throws the time-stamp failure
 // when that status gives no time, and the zone's failure.
 std::optional<JournalRecord> RecordBeforeStamp(const std::u16string& fileName, FileDate packed,
-                                             const TimeAtLoad& load,
-                                             const platform::Services& services,
-                                             const OwnStamps& stamps);
+                                               const TimeAtLoad& load,
+                                               const platform::Services& services,
+                                               const OwnStamps& stamps);
 
 struct StampOptions {
   // Everything but the writing is done, and a packed value that would be refused fails as the

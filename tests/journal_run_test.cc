@@ -284,8 +284,9 @@ TEST_F(JournalRunTest, AFileThatCannotBeOpenedIsRecordedWithItsTimeAndUndoFindsI
   const std::string latest = batch::LatestJournal(journal.Folder, files);
   const batch::Journal read = batch::ReadJournal(latest, files, true);
   ASSERT_EQ(read.Records.size(), before.size());
-  const auto record = std::find_if(read.Records.begin(), read.Records.end(),
-                                   [&](const batch::JournalRecord& r) { return r.Path == readOnly; });
+  const auto record =
+      std::find_if(read.Records.begin(), read.Records.end(),
+                   [&](const batch::JournalRecord& r) { return r.Path == readOnly; });
   ASSERT_NE(record, read.Records.end());
   EXPECT_EQ(record->Before, before.at(readOnly));
   EXPECT_EQ(read.Counts.Failed, 1);
