@@ -42,30 +42,54 @@ struct OpenedForStamp {
 };
 
 // The time a file has, for its record: the load's when stamps (if any) tells that it holds,
-// otherwise read again by path (the file is not open yet).
-platform::FileTime timeBefore(const std::string& path, const TimeAtLoad& load,
-                              const platform::FileSystem& files, const OwnStamps* stamps) {
+// otherwise read again by path (the file is not open yet); none when that finds no regular file.
+std::optional<platform::FileTime> timeBefore(const std::string& path, const TimeAtLoad& load,
+                                             const platform::FileSystem& files,
+                                             const OwnStamps* stamps) {
   if (stamps && stamps->TimeHolds(load)) return *load.Time;
   const platform::FileStatus status = files.Status(path, true);
-  if (status.Kind != platform::FileKind::Regular || !status.LastWriteTime)
-    throwTimeStampFailure(status.Error != 0 ? status.Error : platform::kErrorInvalidArgument);
-  return *status.LastWriteTime;
+  if (status.Kind != platform::FileKind::Regular) return std::nullopt;
+  return status.LastWriteTime;
 }
 
+std::unique_ptr<platform::WritableFile> openOrThrow(const std::string& path,
+                                                    const platform::FileSystem& files) {
+  int error = 0;
+  std::unique_ptr<platform::WritableFile> file = files.OpenExistingForWriting(path, false, error);
+  if (!file) throwTimeStampFailure(error);
+  return file;
+}
+
+// The record of a file about to be changed. The stamp opens the file before it works out the
+// time, so that a file that cannot be opened says so whatever else is wrong; where the record
+// cannot be made without the open (the time cannot be read by path, the zone cannot be read),
+// the file is opened here first in the same way, and its time is read through it.
 JournalRecord recordBefore(std::string path, common::TDateTime local, const TimeAtLoad& load,
                            const platform::Services& services, const OwnStamps* stamps) {
-  const platform::FileTime before = timeBefore(path, load, services.Files, stamps);
-  return {std::move(path), before, {StampedMoment(local, services.Zone), 0}};
+  std::unique_ptr<platform::WritableFile> opened;
+  std::optional<platform::FileTime> before = timeBefore(path, load, services.Files, stamps);
+  if (!before) {
+    opened = openOrThrow(path, services.Files);
+    platform::FileTime time;
+    if (const int error = opened->GetLastWriteTime(time)) throwTimeStampFailure(error);
+    before = time;
+  }
+  int64_t after = 0;
+  try {
+    after = StampedMoment(local, services.Zone);
+  } catch (...) {
+    if (!opened) openOrThrow(path, services.Files);
+    throw;
+  }
+  return {std::move(path), *before, {after, 0}};
 }
 
 // The file opened for writing, and the time it gets.
 OpenedForStamp openForStamp(const std::string& path, bool isDate, common::TDateTime local,
                             const platform::Services& services) {
   OpenedForStamp opened;
-  int error = 0;
-  opened.File = services.Files.OpenExistingForWriting(path, false, error);
   // The open comes first, so a file that cannot be opened says so whatever its date.
-  if (!opened.File) throwTimeStampFailure(error);
+  opened.File = openOrThrow(path, services.Files);
   if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
   opened.Seconds = StampedMoment(local, services.Zone);
   opened.Local = local;

@@ -35,8 +35,10 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
 // opened keeps the time its record gives as before. None for a packed value that is no date:
 // that change is refused, and nothing is recorded. The time before is the load's when stamps
 // tells that it holds; otherwise the file's status is read again by path, which must come after
-// every stamp of the same file the run has made (see OwnStamps). Throws the time-stamp failure
-// when that status gives no time, and the zone's failure.
+// every stamp of the same file the run has made (see OwnStamps). Where the record cannot be made
+// so (that status finds no regular file with a time, the zone cannot be read), the file is
+// opened first as its stamp would open it: a file that cannot be opened throws that failure,
+// as the stamp would, and an opened one gives its time or the zone's failure.
 std::optional<JournalRecord> RecordBeforeStamp(const std::u16string& fileName, FileDate packed,
                                                const TimeAtLoad& load,
                                                const platform::Services& services,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "batch/journal.h"
 #include "common/exceptions.h"
 #include "common/system_error.h"
 #include "common/text.h"
@@ -13,9 +14,11 @@
 #include "maildate/mail_date.h"
 #include "maildate/rfc5322_date.h"
 #include "message/message.h"
+#include "platform/clock.h"
 #include "platform/error_text.h"
 #include "tests/support/counting_zone.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/refusing_file_system.h"
 #include "tests/support/temp_tree.h"
 
 namespace quillmark::batch {
@@ -33,20 +36,21 @@ constexpr int64_t kLocalAsUtc = 1300184430;  // 2011-03-15 10:20:30 UTC
 
 class WriteFileTimeStampTest : public ::testing::Test {
  protected:
-  void write(const std::string& path, FileDate packed, const platform::TimeZone& zone) {
+  void write(const std::string& path, FileDate packed, const platform::TimeZone& zone,
+             JournalWriter* journal = nullptr) {
     const auto locale = platform::MakeDateLocale("en_US");
-    WriteFileTimeStamp(TextFromUtf8(path), packed, {platform::SystemFileSystem(), zone, *locale},
-                       nullptr);
+    WriteFileTimeStamp(TextFromUtf8(path), packed, {files, zone, *locale}, journal);
   }
   // The failure a write ends with, as text.
   std::u16string failureOf(const std::string& path, FileDate packed,
-                           const platform::TimeZone& zone) {
-    return FailureOf<common::Exception>([&] { write(path, packed, zone); });
+                           const platform::TimeZone& zone, JournalWriter* journal = nullptr) {
+    return FailureOf<common::Exception>([&] { write(path, packed, zone, journal); });
   }
   static std::u16string timeStampFailure(int error) {
     return u"ファイルのタイムスタンプの変更に失敗しました。\n" + common::SystemErrorText(error);
   }
   TempTree tree;
+  testing::RefusingFileSystem files;
 };
 
 TEST_F(WriteFileTimeStampTest, TurnsLocalTimeIntoUtcWithTheOffsetInForceNow) {
@@ -93,6 +97,44 @@ TEST_F(WriteFileTimeStampTest, ZoneThatCannotBeReadLeavesAsAnException) {
   TempTree::SetTimes(file, 1000, 2000);
   const platform::FixedTimeZone broken({platform::TimeZoneStatus::Invalid, 0, 0, 0});
   EXPECT_THROW(write(file, kPacked, broken), common::EQmFailedToRetreiveTimeZoneInfo);
+  EXPECT_EQ(TempTree::ModificationTime(file), 2000);
+}
+
+// A journal's record is made before the open, but a file that cannot be opened still says so
+// first, whatever else is wrong with its stamp, and gets no record.
+TEST_F(WriteFileTimeStampTest, WithAJournalTheOpenStillComesFirst) {
+  const std::string file = tree.Write("a.eml", "x");
+  TempTree::SetTimes(file, 1000, 2000);
+  const std::string locked = tree.Write("locked.eml", "x");
+  files.RefuseWriting.insert(locked);
+  tree.Write("folder.eml/b.eml", "x");
+  const platform::FixedTimeZone fine = platform::FixedTimeZone::AtOffset(0);
+  const platform::FixedTimeZone broken({platform::TimeZoneStatus::Invalid, 0, 0, 0});
+  const platform::FixedClock clock({1714558830, 0});
+  JournalSettings settings;
+  settings.Folder = tree.Path("state");
+  settings.Program = "quillmark-cli";
+  settings.Clock = &clock;
+  JournalWriter journal(settings, {}, "", platform::SystemFileSystem());
+  struct Case {
+    const char* what;
+    std::string path;
+    const platform::TimeZone& zone;
+  };
+  const Case cases[] = {
+      {"missing", tree.Path("missing.eml"), fine},
+      {"missing, zone unreadable", tree.Path("missing.eml"), broken},
+      {"a folder, zone unreadable", tree.Path("folder.eml"), broken},
+      {"refused, zone unreadable", locked, broken},
+      {"zone unreadable", file, broken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string without = failureOf(c.path, kPacked, c.zone);
+    EXPECT_NE(without, u"no failure");
+    EXPECT_EQ(failureOf(c.path, kPacked, c.zone, &journal), without);
+  }
+  EXPECT_EQ(journal.RecordCount(), 0);
   EXPECT_EQ(TempTree::ModificationTime(file), 2000);
 }
 
