@@ -25,31 +25,12 @@ WorkAhead::~WorkAhead() {
   for (std::thread& thread : FThreads) thread.join();
 }
 
-namespace {
-
-// One item's job as the job of a group of one.
-WorkAhead::GroupJob single(WorkAhead::Job job) {
-  if (!job) return nullptr;
-  return [job = std::move(job)](size_t from, size_t) { job(from); };
-}
-
-}  // namespace
-
 void WorkAhead::Start(size_t count, Job first, Job second) {
-  startLocked(count, single(std::move(first)), single(std::move(second)), 1);
-}
-
-void WorkAhead::StartGrouped(size_t count, Job first, GroupJob second, size_t group) {
-  startLocked(count, single(std::move(first)), std::move(second), std::max<size_t>(group, 1));
-}
-
-void WorkAhead::startLocked(size_t count, GroupJob first, GroupJob second, size_t group) {
   std::unique_lock<std::mutex> lock(FMutex);
   FAbandoned = true;  // whatever still runs of the list before belongs to it
   while (FRunning > 0) FJobDone.wait(lock);
   FJobs[0] = std::move(first);
   FJobs[1] = std::move(second);
-  FGroup[1] = group;
   std::fill(FDone.begin(), FDone.end(), 0);
   FCount = count;
   std::fill(std::begin(FNext), std::end(FNext), 0);
@@ -74,22 +55,8 @@ size_t WorkAhead::reachableLocked(size_t step) const {
   return step == 0 ? std::min(FCount, FReleased + FWindow) : FPermitted[step];
 }
 
-// The end of the items the step's next job takes, FNext[step] when no job may start: one item,
-// or a group. A group short of its size waits for more permits, unless the list ends with it or
-// the run waits for one of its items (or one beyond it). While jobs are quick, one group runs at
-// a time: a group's job may wait inside for the one before it, and a thread woken for that only
-// takes turns with the one it waits for; once jobs are slow, groups run side by side.
-size_t WorkAhead::startableLocked(size_t step) const {
-  const size_t from = FNext[step];
-  const size_t reachable = reachableLocked(step);
-  if (from >= reachable) return from;
-  if (FGroup[step] > 1 && FRunningOf[step] > 0 && !FSlow) return from;
-  const size_t end = std::min(reachable, from + FGroup[step]);
-  if (end - from < FGroup[step] && end < FCount &&
-      !(FWaitingOn == doneBit(step) && FWaitingUntil >= from))
-    return from;
-  return end;
-}
+// Whether the step's next job may start.
+bool WorkAhead::startableLocked(size_t step) const { return FNext[step] < reachableLocked(step); }
 
 // Waking a thread costs more than a job on a fast disk, so sleepers are woken in batches: the
 // workers once a quarter of the window has work for them, the run once a quarter of the window
@@ -105,15 +72,10 @@ size_t WorkAhead::batch() const { return std::max<size_t>(FWindow / 4, 1); }
 // wait for it.
 size_t WorkAhead::toWakeLocked(bool force) {
   if (FIdle == FWaking || FAbandoned) return 0;
-  size_t items = 0;
-  size_t jobs = 0;  // a group counts once
-  for (size_t step = 0; step < kSteps; ++step) {
-    if (startableLocked(step) == FNext[step]) continue;
-    const size_t pending = reachableLocked(step) - FNext[step];
-    items += pending;
-    jobs += (pending + FGroup[step] - 1) / FGroup[step];
-  }
-  if (jobs == 0 || (!force && items < batch())) return 0;
+  size_t jobs = 0;
+  for (size_t step = 0; step < kSteps; ++step)
+    if (startableLocked(step)) jobs += reachableLocked(step) - FNext[step];
+  if (jobs == 0 || (!force && jobs < batch())) return 0;
   const size_t runners = FSlow ? FThreads.size() : FRunners;
   const size_t awake = FThreads.size() - FIdle + FWaking;
   const size_t woken = std::min({jobs, runners - std::min(awake, runners), FIdle - FWaking});
@@ -153,11 +115,9 @@ void WorkAhead::work() {
   for (;;) {
     // The second step first: it finishes items the run is waiting to hand on.
     size_t step = kSteps;
-    size_t end = 0;
     if (!FAbandoned) {
       for (size_t later = kSteps; later-- > 0;) {
-        end = startableLocked(later);
-        if (FNext[later] < end) {
+        if (startableLocked(later)) {
           step = later;
           break;
         }
@@ -176,20 +136,17 @@ void WorkAhead::work() {
       if (FWaking > 0) --FWaking;
       continue;
     }
-    const size_t item = FNext[step];
-    FNext[step] = end;
-    const GroupJob& job = FJobs[step];
+    const size_t item = FNext[step]++;
+    const Job& job = FJobs[step];
     ++FRunning;
-    ++FRunningOf[step];
     unlockAndNotify();
-    const bool slow = timedSlow([&] { job(item, end); }, end - item);
+    const bool slow = timedSlow([&] { job(item); });
     lock.lock();
     --FRunning;
-    --FRunningOf[step];
     workersToWake += slowLocked(slow);
     const char done = doneBit(step);
-    for (size_t next = item; next < end; ++next) FDone[next % FWindow] |= done;
-    if ((FWaitingOn == done && end > FWaitingFor && item <= FWaitingUntil &&
+    FDone[item % FWindow] |= done;
+    if ((FWaitingOn == done && item >= FWaitingFor && item <= FWaitingUntil &&
          doneLocked(FWaitingFor, FWaitingUntil, done)) ||
         (FAbandoned && FRunning == 0))
       runToWake = true;
@@ -212,7 +169,6 @@ void WorkAhead::Wait(Step which, size_t item) {
   std::unique_lock<std::mutex> lock(FMutex);
   if (FDone[item % FWindow] & done) return;
   const size_t until = std::max(item, std::min(item + batch(), reachableLocked(step)) - 1);
-  // Set before the wake-up: a short group the run waits for may start now.
   FWaitingFor = item;
   FWaitingUntil = until;
   FWaitingOn = done;

@@ -3,8 +3,7 @@
 // beyond the oldest item the run still holds; a second job (optional) runs once the run has
 // permitted it for that item. The run takes the items in list order (Wait for the first job,
 // Permit, Wait, Release), so what it does with them, and in which order, stays what it was
-// without the pool; only the waiting is shorter. In a list started with StartGrouped, the second
-// job takes several consecutive items at once.
+// without the pool; only the waiting is shorter.
 //
 // Results live with the caller, in a ring of Window() slots indexed by item % Window(): a job
 // writes the slot of its own item only, and a slot is not reused before the run has released its
@@ -31,8 +30,6 @@ namespace quillmark::batch {
 class WorkAhead {
  public:
   using Job = std::function<void(size_t item)>;
-  // A job for the items from `from` up to (not including) `until`, done in one go by one thread.
-  using GroupJob = std::function<void(size_t from, size_t until)>;
   // An item's jobs, in the order they run for it.
   enum class Step { First, Second };
 
@@ -50,11 +47,6 @@ class WorkAhead {
   // released. Jobs must not throw: each keeps its own failure in its slot. second may be empty:
   // that step is then over for an item as soon as it is permitted.
   void Start(size_t count, Job first, Job second);
-  // A new list whose second job takes up to `group` consecutive permitted items at once, in list
-  // order, one group after another. A group short of that size waits for more permits, unless the
-  // list ends with it or the run waits for one of its items: a group is never left waiting for a
-  // permit the run will not give. While jobs are quick, one group's job runs at a time.
-  void StartGrouped(size_t count, Job first, GroupJob second, size_t group);
   // The list grows to count items: their first jobs may start. A list can start empty and grow
   // while the run is still finding its items.
   void Extend(size_t count);
@@ -78,19 +70,18 @@ class WorkAhead {
   // Once a job took longer than kSlowJob (slow storage), sleeping workers are woken beyond the
   // runners, until a job is quick again.
   static constexpr std::chrono::microseconds kSlowJob{250};
-  // Whether a job for so many items took longer than kSlowJob for each.
+  // Whether a job took longer than kSlowJob.
   template <class Run>
-  static bool timedSlow(Run&& run, size_t items) {
+  static bool timedSlow(Run&& run) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    return std::chrono::steady_clock::now() - start > kSlowJob * static_cast<int64_t>(items);
+    return std::chrono::steady_clock::now() - start > kSlowJob;
   }
   size_t slowLocked(bool slow);
   static char doneBit(size_t step) { return static_cast<char>(1 << step); }
   void work();
   size_t reachableLocked(size_t step) const;
-  size_t startableLocked(size_t step) const;
-  void startLocked(size_t count, GroupJob first, GroupJob second, size_t group);
+  bool startableLocked(size_t step) const;
   size_t batch() const;
   size_t toWakeLocked(bool force);
   void wakeLocked(bool force);
@@ -103,8 +94,7 @@ class WorkAhead {
   std::mutex FMutex;
   std::condition_variable FWorkReady;  // workers wait here for a job they may start
   std::condition_variable FJobDone;    // the run waits here for the job it needs
-  GroupJob FJobs[kSteps];
-  size_t FGroup[kSteps] = {1, 1};  // per step: the items one job takes at most
+  Job FJobs[kSteps];
   std::vector<char> FDone;        // per slot: which of its item's jobs have returned, one bit each
   size_t FCount = 0;              // items in the list
   size_t FNext[kSteps] = {};      // per step: the next item whose job starts
@@ -115,8 +105,7 @@ class WorkAhead {
   char FWaitingOn = 0;            // and for which of their jobs
   size_t FIdle = 0;               // workers waiting for a job,
   size_t FWaking = 0;             // and of those, how many were woken and have not yet run
-  int FRunning = 0;               // jobs running now,
-  int FRunningOf[kSteps] = {};    // and of each step
+  int FRunning = 0;               // jobs running now
   bool FAbandoned = false;        // no job of this list begins any more
   bool FExiting = false;          // the threads end
   bool FSlow = false;             // the job that returned last took longer than kSlowJob

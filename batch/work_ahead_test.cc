@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,123 +144,6 @@ TEST(WorkAheadTest, AnEmptySecondStepIsOverOncePermitted) {
     EXPECT_TRUE(pool.Finished(WorkAhead::Step::Second, item));
     pool.Wait(WorkAhead::Step::Second, item);
     pool.Release(item);
-  }
-}
-
-// A grouped second job takes consecutive permitted items, each once and in list order, a group
-// at most the size given; a shorter group starts only at the list's end or once the run waits
-// for one of its items, so the run never waits for a group that waits for its permit.
-TEST(WorkAheadTest, GroupedSecondJobsTakeWholeGroupsAndAShortOneWhenTheRunWaits) {
-  for (const Shape shape : kShapes) {
-    for (const size_t group : {1u, 3u, 4u}) {
-      SCOPED_TRACE(describe(shape) + ", groups of " + std::to_string(group));
-      testing::Watchdog watchdog(20s, "a list of 200 items in groups");
-      constexpr size_t kCount = 200;
-      WorkAhead pool(shape.threads, shape.window, shape.runners);
-      std::vector<size_t> slots(pool.Window());
-      std::atomic<size_t> permitted{0};
-      std::atomic<int> early{0};
-      std::mutex mutex;
-      std::vector<std::pair<size_t, size_t>> groups;
-      pool.StartGrouped(
-          kCount, [&](size_t item) { slots[item % slots.size()] = item; },
-          [&](size_t from, size_t until) {
-            std::lock_guard<std::mutex> lock(mutex);
-            groups.emplace_back(from, until);
-            for (size_t item = from; item < until; ++item) {
-              if (item >= permitted.load()) ++early;
-              slots[item % slots.size()] += 1000;
-            }
-          },
-          group);
-      size_t delivered = 0;
-      int waits = 0;
-      const auto deliverOldest = [&] {
-        if (!pool.Finished(WorkAhead::Step::Second, delivered)) ++waits;
-        pool.Wait(WorkAhead::Step::Second, delivered);
-        ASSERT_EQ(slots[delivered % slots.size()], delivered + 1000);
-        pool.Release(delivered++);
-      };
-      for (size_t item = 0; item < kCount; ++item) {
-        while (item >= delivered + pool.Window()) deliverOldest();
-        pool.Wait(WorkAhead::Step::First, item);
-        permitted = item + 1;
-        pool.Permit(WorkAhead::Step::Second, item);
-        if (item % 7 == 6) deliverOldest();  // now and then the run needs the oldest at once
-      }
-      while (delivered < kCount) deliverOldest();
-      pool.Abandon();
-      EXPECT_EQ(early.load(), 0);
-      std::sort(groups.begin(), groups.end());
-      size_t next = 0;
-      int shortOnes = 0;
-      for (const auto& [from, until] : groups) {
-        EXPECT_EQ(from, next);
-        EXPECT_GT(until, from);
-        EXPECT_LE(until - from, group);
-        if (until - from < group) ++shortOnes;
-        next = until;
-      }
-      EXPECT_EQ(next, kCount);
-      // Each wait of the run that had to wait lets one short group start at most, and so does the
-      // list's end.
-      EXPECT_LE(shortOnes, waits + 1);
-    }
-  }
-}
-
-// Once jobs are slow (storage that waits), grouped jobs run side by side, each item still once
-// and only once permitted.
-TEST(WorkAheadTest, GroupedJobsRunSideBySideOnceJobsAreSlow) {
-  for (const bool slow : {false, true}) {
-    SCOPED_TRACE(slow ? "slow jobs" : "quick jobs");
-    testing::Watchdog watchdog(20s, "grouped jobs, quick and slow");
-    constexpr size_t kCount = 64;
-    WorkAhead pool(4, 16, 4);
-    std::mutex mutex;
-    std::condition_variable started;
-    int running = 0, most = 0;
-    std::set<size_t> ran;
-    std::atomic<size_t> permitted{0};
-    std::atomic<int> early{0};
-    pool.StartGrouped(
-        kCount, [&](size_t) { std::this_thread::sleep_for(slow ? 1ms : 0ms); },
-        [&](size_t from, size_t until) {
-          std::unique_lock<std::mutex> lock(mutex);
-          most = std::max(most, ++running);
-          started.notify_all();
-          for (size_t item = from; item < until; ++item) {
-            if (item >= permitted.load()) ++early;
-            EXPECT_TRUE(ran.insert(item).second) << item;
-          }
-          // With slow jobs the first group stays until another one runs beside it (or 5 s have
-          // passed): meanwhile the other threads read the next items and the run permits them,
-          // so whether two groups overlap does not hang on how the threads happen to line up.
-          if (slow && from == 0) started.wait_for(lock, 5s, [&] { return most > 1; });
-          lock.unlock();
-          std::this_thread::sleep_for(slow ? 1ms : 100us);
-          lock.lock();
-          --running;
-        },
-        4);
-    // The whole window is permitted before the run waits, so that several groups could start.
-    for (size_t item = 0; item < kCount; ++item) {
-      if (item >= 16) {
-        pool.Wait(WorkAhead::Step::Second, item - 16);
-        pool.Release(item - 16);
-      }
-      pool.Wait(WorkAhead::Step::First, item);
-      permitted = item + 1;
-      pool.Permit(WorkAhead::Step::Second, item);
-    }
-    for (size_t item = kCount - 16; item < kCount; ++item) pool.Wait(WorkAhead::Step::Second, item);
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(ran.size(), kCount);
-    EXPECT_EQ(early.load(), 0);
-    // One at a time while quick is not checked: a job the machine delays counts as slow.
-    if (slow) {
-      EXPECT_GT(most, 1);
-    }
   }
 }
 
