@@ -166,7 +166,7 @@ class Run {
       FPool.emplace(settings.Ahead.Threads, static_cast<size_t>(settings.Ahead.Window),
                     settings.Ahead.Runners > 0
                         ? settings.Ahead.Runners
-                        : 2 * static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)));
+                        : static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)));
   }
 
   // Phase 2 for one folder: its search, then each found path checked again just before it joins

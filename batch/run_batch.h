@@ -31,17 +31,17 @@ struct ReadAhead {
   // reads their times, the run records them in list order, the records of several in one write,
   // and the pool then sets their times.
   bool Stamps = false;
-  // While every job returns quickly, at most this many threads take jobs at once, 0 meaning
-  // two per core of the machine; all of them once jobs wait for slow storage.
+  // While jobs return quickly, at most this many threads take jobs at once, 0 meaning one per
+  // core of the machine; all of them once jobs wait for slow storage.
   int Runners = 0;
 };
 
 // The read-ahead both programs use. Sixteen threads keep sixteen files in flight where every
 // file-system operation waits (a network share, a USB disk: several times faster than one file
-// at a time there); where none waits, two per core take jobs, as more would only take turns on
-// the cores and wake each other (one per core leaves a core idle whenever a job waits briefly,
-// on a lock, say). A window of 256 files lets the threads and the run wake each other once per
-// 64 files instead of once per file.
+// at a time there); where none waits, one per core takes jobs, as more would only take turns on
+// the cores with each other and with the run's own thread (two per core made a run over 20,000
+// files in the page cache 7 % slower). A window of 256 files lets the threads and the run wake
+// each other once per 64 files instead of once per file.
 constexpr ReadAhead kProgramReadAhead = {16, 256, false};
 
 struct RunSettings {

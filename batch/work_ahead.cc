@@ -9,10 +9,11 @@ namespace quillmark::batch {
 WorkAhead::WorkAhead(int threads, size_t window, int runners)
     : FWindow(std::max<size_t>(window, 1)),
       FRunners(static_cast<size_t>(std::clamp(runners, 1, std::max(threads, 1)))),
+      FThreadLimit(static_cast<size_t>(std::max(threads, 1))),
       FDone(FWindow, 0) {
-  const int count = std::max(threads, 1);
-  FThreads.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) FThreads.emplace_back([this] { work(); });
+  // Reserved at once: a thread started later must not move the others.
+  FThreads.reserve(FThreadLimit);
+  for (size_t i = 0; i < FRunners; ++i) FThreads.emplace_back([this] { work(); });
 }
 
 WorkAhead::~WorkAhead() {
@@ -22,6 +23,7 @@ WorkAhead::~WorkAhead() {
     FExiting = true;
     FWorkReady.notify_all();
   }
+  // No thread starts any more: starting takes the lock and stops once exiting.
   for (std::thread& thread : FThreads) thread.join();
 }
 
@@ -38,6 +40,7 @@ void WorkAhead::Start(size_t count, Job first, Job second) {
   FReleased = 0;
   FWaitingFor = SIZE_MAX;
   FWaitingOn = 0;
+  FSlowInARow = 0;
   FSlow = false;
   FAbandoned = false;
   wakeLocked(true);
@@ -65,22 +68,37 @@ bool WorkAhead::startableLocked(size_t step) const { return FNext[step] < reacha
 size_t WorkAhead::batch() const { return std::max<size_t>(FWindow / 4, 1); }
 
 // How many sleeping workers to wake for the jobs that may start: one for each, but only while
-// fewer than the runners are awake, or, once jobs are slow, fewer than all. Workers that are
-// awake take the next job as soon as theirs returns, and on a fast disk more threads than the
-// cores can run only take turns with the others. They are counted as woken at once; the caller
-// notifies them, where it can after letting go of the lock, so that they do not wake only to
-// wait for it.
+// fewer than the runners are awake, or, once jobs are slow, fewer than the thread limit; where
+// none sleeps then, threads are started. Workers that are awake take the next job as soon as
+// theirs returns, and on a fast disk more threads than the cores can run only take turns with
+// the others. They are counted as woken at once; the caller notifies them, where it can after
+// letting go of the lock, so that they do not wake only to wait for it.
 size_t WorkAhead::toWakeLocked(bool force) {
-  if (FIdle == FWaking || FAbandoned) return 0;
+  if (FAbandoned || FExiting || (FIdle == FWaking && (!FSlow || FThreads.size() == FThreadLimit)))
+    return 0;
   size_t jobs = 0;
   for (size_t step = 0; step < kSteps; ++step)
     if (startableLocked(step)) jobs += reachableLocked(step) - FNext[step];
   if (jobs == 0 || (!force && jobs < batch())) return 0;
-  const size_t runners = FSlow ? FThreads.size() : FRunners;
+  const size_t runners = FSlow ? FThreadLimit : FRunners;
   const size_t awake = FThreads.size() - FIdle + FWaking;
-  const size_t woken = std::min({jobs, runners - std::min(awake, runners), FIdle - FWaking});
+  const size_t wanted = std::min(jobs, runners - std::min(awake, runners));
+  const size_t woken = std::min(wanted, FIdle - FWaking);
   FWaking += woken;
+  startLocked(wanted - woken);
   return woken;
+}
+
+// Starts up to `wanted` more threads, within the limit; they look for jobs as soon as they get
+// the lock. A thread the system refuses is done without: the pool goes on with those it has.
+void WorkAhead::startLocked(size_t wanted) {
+  for (; wanted > 0 && FThreads.size() < FThreadLimit; --wanted) {
+    try {
+      FThreads.emplace_back([this] { work(); });
+    } catch (const std::exception&) {  // std::system_error, or no memory for its state
+      FThreadLimit = FThreads.size();
+    }
+  }
 }
 
 void WorkAhead::wakeLocked(bool force) { notifyWorkers(toWakeLocked(force)); }
@@ -153,11 +171,13 @@ void WorkAhead::work() {
   }
 }
 
-// Notes whether the job that just returned was slow; the first slow one after quick ones wakes
-// sleeping workers for whatever may start now (returns how many, see toWakeLocked).
+// Notes whether the job that just returned was slow; once kSlowInARow have been, sleeping
+// workers are woken and more started for whatever may start now (returns how many to wake, see
+// toWakeLocked).
 size_t WorkAhead::slowLocked(bool slow) {
-  const bool wasSlow = std::exchange(FSlow, slow);
-  return slow && !wasSlow ? toWakeLocked(true) : 0;
+  FSlowInARow = slow ? std::min(FSlowInARow + 1, kSlowInARow) : 0;
+  const bool wasSlow = std::exchange(FSlow, FSlowInARow == kSlowInARow);
+  return FSlow && !wasSlow ? toWakeLocked(true) : 0;
 }
 
 // Waits for the item's job, and lets itself be woken only when the jobs of the step up to a

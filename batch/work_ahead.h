@@ -33,8 +33,9 @@ class WorkAhead {
   // An item's jobs, in the order they run for it.
   enum class Step { First, Second };
 
-  // At most `runners` of the threads take jobs at once while every job returns quickly; all of
-  // them once jobs take long (they wait for slow storage).
+  // At most `runners` threads take jobs at once while jobs return quickly; up to `threads` once
+  // jobs take long (they wait for slow storage). Only the runners are started at once, the
+  // others when slow jobs first need them.
   WorkAhead(int threads, size_t window, int runners);
   WorkAhead(const WorkAhead&) = delete;
   WorkAhead& operator=(const WorkAhead&) = delete;
@@ -67,9 +68,12 @@ class WorkAhead {
 
  private:
   static constexpr size_t kSteps = 2;
-  // Once a job took longer than kSlowJob (slow storage), sleeping workers are woken beyond the
-  // runners, until a job is quick again.
+  // Once kSlowInARow jobs in a row took longer than kSlowJob (slow storage), workers beyond the
+  // runners are woken or started, until a job is quick again. A single slow job says little: on
+  // a busy machine a quick job is slow whenever its thread loses its core for a while, and
+  // waking more threads then only makes them take turns.
   static constexpr std::chrono::microseconds kSlowJob{250};
+  static constexpr int kSlowInARow = 4;
   // Whether a job took longer than kSlowJob.
   template <class Run>
   static bool timedSlow(Run&& run) {
@@ -84,6 +88,7 @@ class WorkAhead {
   bool startableLocked(size_t step) const;
   size_t batch() const;
   size_t toWakeLocked(bool force);
+  void startLocked(size_t wanted);
   void wakeLocked(bool force);
   void notifyWorkers(size_t count);
   void unlockAndWake(std::unique_lock<std::mutex>& lock);
@@ -91,6 +96,7 @@ class WorkAhead {
 
   const size_t FWindow;
   const size_t FRunners;
+  size_t FThreadLimit;  // the most threads the pool starts
   std::mutex FMutex;
   std::condition_variable FWorkReady;  // workers wait here for a job they may start
   std::condition_variable FJobDone;    // the run waits here for the job it needs
@@ -108,8 +114,9 @@ class WorkAhead {
   int FRunning = 0;               // jobs running now
   bool FAbandoned = false;        // no job of this list begins any more
   bool FExiting = false;          // the threads end
-  bool FSlow = false;             // the job that returned last took longer than kSlowJob
-  std::vector<std::thread> FThreads;
+  int FSlowInARow = 0;            // jobs in a row, up to the latest, that took over kSlowJob
+  bool FSlow = false;             // of them kSlowInARow or more
+  std::vector<std::thread> FThreads;  // grows, under FMutex, while jobs are slow
 };
 
 }  // namespace quillmark::batch

@@ -147,9 +147,9 @@ TEST(WorkAheadTest, AnEmptySecondStepIsOverOncePermitted) {
   }
 }
 
-// Beyond the runners, sleeping workers are woken once jobs are slow (they wait for slow storage):
-// here one runner of four threads, and every job sleeps a millisecond, so all four come to run
-// at once.
+// Beyond the runners, threads are started once jobs are slow (they wait for slow storage): here
+// one runner of four threads, and every job sleeps a millisecond, so all four come to run at
+// once.
 TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
   testing::Watchdog watchdog(20s, "slow jobs on one runner");
   constexpr size_t kCount = 64;
@@ -174,6 +174,34 @@ TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
   }
   std::lock_guard<std::mutex> lock(mutex);
   EXPECT_EQ(most, 4);
+}
+
+// A slow job now and then among quick ones (a thread that lost its core for a while on a busy
+// machine) is no slow storage: the one runner takes every job alone.
+TEST(WorkAheadTest, ASlowJobAmongQuickOnesWakesNoThreadBeyondTheRunners) {
+  testing::Watchdog watchdog(20s, "a slow job in every four");
+  constexpr size_t kCount = 64;
+  WorkAhead pool(4, 16, 1);
+  std::mutex mutex;
+  int running = 0, most = 0;
+  pool.Start(
+      kCount,
+      [&](size_t item) {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          most = std::max(most, ++running);
+        }
+        if (item % 4 == 0) std::this_thread::sleep_for(1ms);
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+      },
+      nullptr);
+  for (size_t item = 0; item < kCount; ++item) {
+    pool.Wait(WorkAhead::Step::First, item);
+    pool.Release(item);
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(most, 1);
 }
 
 // A list that starts empty and grows while the pool works, as a walk hands over what it finds:
