@@ -66,9 +66,24 @@ std::unique_ptr<DateLocale> MakeDateLocale(const std::string& localeId) {
   return MakePatternDateLocale(pattern, std::move(decimalSeparator), std::move(am), std::move(pm));
 }
 
+namespace {
+
+// Asks ICU for the user's locale only when a date text first needs it: opening ICU's date
+// format takes milliseconds, more than a whole run over a folder of well-formed messages
+// spends on their dates.
+class UserDateLocaleOnFirstUse final : public DateLocale {
+ public:
+  std::optional<LocaleDateReading> DateFromText(std::u16string_view text) const override {
+    static const std::unique_ptr<DateLocale> locale = MakeDateLocale(UserLocaleId());
+    return locale->DateFromText(text);
+  }
+};
+
+}  // namespace
+
 const DateLocale& UserDateLocale() {
-  static const std::unique_ptr<DateLocale> locale = MakeDateLocale(UserLocaleId());
-  return *locale;
+  static const UserDateLocaleOnFirstUse locale;
+  return locale;
 }
 
 }  // namespace quillmark::platform
