@@ -147,39 +147,9 @@ TEST(WorkAheadTest, AnEmptySecondStepIsOverOncePermitted) {
   }
 }
 
-// Beyond the runners, threads are started once jobs are slow (they wait for slow storage): here
-// one runner of four threads, and every job sleeps a millisecond, so all four come to run at
-// once.
-TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
-  testing::Watchdog watchdog(20s, "slow jobs on one runner");
-  constexpr size_t kCount = 64;
-  WorkAhead pool(4, 16, 1);
-  std::mutex mutex;
-  int running = 0, most = 0;
-  pool.Start(
-      kCount,
-      [&](size_t) {
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          most = std::max(most, ++running);
-        }
-        std::this_thread::sleep_for(1ms);
-        std::lock_guard<std::mutex> lock(mutex);
-        --running;
-      },
-      nullptr);
-  for (size_t item = 0; item < kCount; ++item) {
-    pool.Wait(WorkAhead::Step::First, item);
-    pool.Release(item);
-  }
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(most, 4);
-}
-
-// A slow job now and then among quick ones (a thread that lost its core for a while on a busy
-// machine) is no slow storage: the one runner takes every job alone.
-TEST(WorkAheadTest, ASlowJobAmongQuickOnesWakesNoThreadBeyondTheRunners) {
-  testing::Watchdog watchdog(20s, "a slow job in every four");
+// The most jobs that ran at once over 64 items on one runner of four threads, when every
+// `slowEvery`-th job sleeps a millisecond (waits for slow storage) and the others return at once.
+int mostRunningAtOnce(size_t slowEvery) {
   constexpr size_t kCount = 64;
   WorkAhead pool(4, 16, 1);
   std::mutex mutex;
@@ -191,7 +161,7 @@ TEST(WorkAheadTest, ASlowJobAmongQuickOnesWakesNoThreadBeyondTheRunners) {
           std::lock_guard<std::mutex> lock(mutex);
           most = std::max(most, ++running);
         }
-        if (item % 4 == 0) std::this_thread::sleep_for(1ms);
+        if (item % slowEvery == 0) std::this_thread::sleep_for(1ms);
         std::lock_guard<std::mutex> lock(mutex);
         --running;
       },
@@ -201,7 +171,21 @@ TEST(WorkAheadTest, ASlowJobAmongQuickOnesWakesNoThreadBeyondTheRunners) {
     pool.Release(item);
   }
   std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(most, 1);
+  return most;
+}
+
+// Beyond the runners, threads are started once jobs are slow (they wait for slow storage): with
+// every job slow, all four come to run at once.
+TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
+  testing::Watchdog watchdog(20s, "slow jobs on one runner");
+  EXPECT_EQ(mostRunningAtOnce(1), 4);
+}
+
+// A slow job now and then among quick ones (a thread that lost its core for a while on a busy
+// machine) is no slow storage: the one runner takes every job alone.
+TEST(WorkAheadTest, ASlowJobAmongQuickOnesWakesNoThreadBeyondTheRunners) {
+  testing::Watchdog watchdog(20s, "a slow job in every four");
+  EXPECT_EQ(mostRunningAtOnce(4), 1);
 }
 
 // A list that starts empty and grows while the pool works, as a walk hands over what it finds:
