@@ -1,7 +1,9 @@
 #include "batch/work_ahead.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 namespace quillmark::batch {
@@ -13,7 +15,13 @@ WorkAhead::WorkAhead(int threads, size_t window, int runners)
       FDone(FWindow, 0) {
   // Reserved at once: a thread started later must not move the others.
   FThreads.reserve(FThreadLimit);
-  for (size_t i = 0; i < FRunners; ++i) FThreads.emplace_back([this] { work(); });
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    startLocked(FRunners);
+  }
+  if (FThreads.empty())
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "no thread could be started for reading ahead");
 }
 
 WorkAhead::~WorkAhead() {
@@ -40,7 +48,7 @@ void WorkAhead::Start(size_t count, Job first, Job second) {
   FReleased = 0;
   FWaitingFor = SIZE_MAX;
   FWaitingOn = 0;
-  FSlowInARow = 0;
+  FLastSlow = 0;
   FSlow = false;
   FAbandoned = false;
   wakeLocked(true);
@@ -171,12 +179,12 @@ void WorkAhead::work() {
   }
 }
 
-// Notes whether the job that just returned was slow; once kSlowInARow have been, sleeping
-// workers are woken and more started for whatever may start now (returns how many to wake, see
-// toWakeLocked).
+// Notes whether the job that just returned was slow; once kSlowOfLast of the last kLastJobs
+// have been, sleeping workers are woken and more started for whatever may start now (returns how
+// many to wake, see toWakeLocked).
 size_t WorkAhead::slowLocked(bool slow) {
-  FSlowInARow = slow ? std::min(FSlowInARow + 1, kSlowInARow) : 0;
-  const bool wasSlow = std::exchange(FSlow, FSlowInARow == kSlowInARow);
+  FLastSlow = ((FLastSlow << 1) | (slow ? 1u : 0u)) & ((1u << kLastJobs) - 1);
+  const bool wasSlow = std::exchange(FSlow, std::popcount(FLastSlow) >= kSlowOfLast);
   return FSlow && !wasSlow ? toWakeLocked(true) : 0;
 }
 

@@ -68,12 +68,14 @@ class WorkAhead {
 
  private:
   static constexpr size_t kSteps = 2;
-  // Once kSlowInARow jobs in a row took longer than kSlowJob (slow storage), workers beyond the
-  // runners are woken or started, until a job is quick again. A single slow job says little: on
-  // a busy machine a quick job is slow whenever its thread loses its core for a while, and
-  // waking more threads then only makes them take turns.
+  // While at least kSlowOfLast of the last kLastJobs jobs took longer than kSlowJob (slow
+  // storage), workers beyond the runners are woken or started. A slow job now and then says
+  // little: on a busy machine a quick job is slow whenever its thread loses its core for a while,
+  // and waking more threads then only makes them take turns. A quick job now and then (a file
+  // the cache already holds) does not end slow storage either.
   static constexpr std::chrono::microseconds kSlowJob{250};
-  static constexpr int kSlowInARow = 4;
+  static constexpr int kLastJobs = 8;
+  static constexpr int kSlowOfLast = 4;
   // Whether a job took longer than kSlowJob.
   template <class Run>
   static bool timedSlow(Run&& run) {
@@ -114,8 +116,8 @@ class WorkAhead {
   int FRunning = 0;               // jobs running now
   bool FAbandoned = false;        // no job of this list begins any more
   bool FExiting = false;          // the threads end
-  int FSlowInARow = 0;            // jobs in a row, up to the latest, that took over kSlowJob
-  bool FSlow = false;             // of them kSlowInARow or more
+  uint32_t FLastSlow = 0;         // of the last kLastJobs jobs, which were slow: one bit each
+  bool FSlow = false;             // kSlowOfLast or more of them were
   std::vector<std::thread> FThreads;  // grows, under FMutex, while jobs are slow
 };
 

@@ -147,45 +147,47 @@ TEST(WorkAheadTest, AnEmptySecondStepIsOverOncePermitted) {
   }
 }
 
-// The most jobs that ran at once over 64 items on one runner of four threads, when every
-// `slowEvery`-th job sleeps a millisecond (waits for slow storage) and the others return at once.
-int mostRunningAtOnce(size_t slowEvery) {
-  constexpr size_t kCount = 64;
-  WorkAhead pool(4, 16, 1);
-  std::mutex mutex;
-  int running = 0, most = 0;
-  pool.Start(
-      kCount,
-      [&](size_t item) {
-        {
+// Beyond the runners, threads are started while most recent jobs are slow (they wait for slow
+// storage), and not for a slow job now and then among quick ones (a thread that lost its core
+// for a while on a busy machine). One runner of four threads takes 64 items; the jobs of the
+// items marked slow sleep a millisecond, the others return at once.
+TEST(WorkAheadTest, ThreadsBeyondTheRunnersTakeJobsOnlyWhileMostJobsAreSlow) {
+  struct Case {
+    const char* name;
+    bool (*slow)(size_t item);
+    int mostAtOnce;
+  };
+  const Case cases[] = {
+      {"every job slow", [](size_t) { return true; }, 4},
+      {"three jobs in four slow", [](size_t item) { return item % 4 != 3; }, 4},
+      {"one job in four slow", [](size_t item) { return item % 4 == 0; }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Watchdog watchdog(20s, c.name);
+    constexpr size_t kCount = 64;
+    WorkAhead pool(4, 16, 1);
+    std::mutex mutex;
+    int running = 0, most = 0;
+    pool.Start(
+        kCount,
+        [&](size_t item) {
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            most = std::max(most, ++running);
+          }
+          if (c.slow(item)) std::this_thread::sleep_for(1ms);
           std::lock_guard<std::mutex> lock(mutex);
-          most = std::max(most, ++running);
-        }
-        if (item % slowEvery == 0) std::this_thread::sleep_for(1ms);
-        std::lock_guard<std::mutex> lock(mutex);
-        --running;
-      },
-      nullptr);
-  for (size_t item = 0; item < kCount; ++item) {
-    pool.Wait(WorkAhead::Step::First, item);
-    pool.Release(item);
+          --running;
+        },
+        nullptr);
+    for (size_t item = 0; item < kCount; ++item) {
+      pool.Wait(WorkAhead::Step::First, item);
+      pool.Release(item);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(most, c.mostAtOnce);
   }
-  std::lock_guard<std::mutex> lock(mutex);
-  return most;
-}
-
-// Beyond the runners, threads are started once jobs are slow (they wait for slow storage): with
-// every job slow, all four come to run at once.
-TEST(WorkAheadTest, SlowJobsWakeEveryThreadBeyondTheRunners) {
-  testing::Watchdog watchdog(20s, "slow jobs on one runner");
-  EXPECT_EQ(mostRunningAtOnce(1), 4);
-}
-
-// A slow job now and then among quick ones (a thread that lost its core for a while on a busy
-// machine) is no slow storage: the one runner takes every job alone.
-TEST(WorkAheadTest, ASlowJobAmongQuickOnesWakesNoThreadBeyondTheRunners) {
-  testing::Watchdog watchdog(20s, "a slow job in every four");
-  EXPECT_EQ(mostRunningAtOnce(4), 1);
 }
 
 // A list that starts empty and grows while the pool works, as a walk hands over what it finds:
