@@ -49,7 +49,6 @@ struct FileStatus {
   std::optional<FileTime> LastWriteTime = std::nullopt;
 };
 
-
 struct DirectoryEntry {
   std::string Name;
   bool IsDirectory = false;  // a folder, or a link to one
