@@ -417,7 +417,7 @@ class FormRunTest : public QObject {
     QFile journal(folder.filePath("state/quillmark/" + journals.first()));
     QVERIFY(journal.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(journal.readAll());
-    QVERIFY2(text.startsWith("quillmark-journal 1\nprogram quillmark\n"), qPrintable(text));
+    QVERIFY2(text.startsWith("quillmark-journal 2\nprogram quillmark\n"), qPrintable(text));
     QVERIFY2(text.contains(QString(" 1300184430.000000000 ") + good + "\n"), qPrintable(text));
   }
 
