@@ -92,7 +92,7 @@ TEST(CliProcessTest, StampsATreeAndLogsItAlikeOnEveryPlatform) {
   ChildProcess child({QUILLMARK_CLI_PROGRAM, "-i", "-v", "--error-log=errors.log", "mail",
                       "bad/no-date.eml", "bad/日本語.eml", "bad/missing.eml", "bad/notes.txt"},
                      {"TZ=America/New_York", "XDG_STATE_HOME=" + tree.Path("state"),
-                      "LOCALAPPDATA=" + tree.Path("state")},
+                      "LOCALAPPDATA=" + tree.Path("state"), "LANG=en_US.UTF-8"},
                      tree.Root());
   EXPECT_EQ(child.Wait(), 1) << child.Err;
 
@@ -153,7 +153,7 @@ TEST(CliProcessTest, StampsAFileAtEachOfItsListings) {
     ChildProcess child({QUILLMARK_CLI_PROGRAM, option, "mail/a.eml", "mail/a.eml", "mail/a.eml",
                         "mail", "mail"},
                        {"TZ=UTC", "XDG_STATE_HOME=" + tree.Path("state"),
-                        "LOCALAPPDATA=" + tree.Path("state")},
+                        "LOCALAPPDATA=" + tree.Path("state"), "LANG=en_US.UTF-8"},
                        tree.Root());
     EXPECT_EQ(child.Wait(), 0) << child.Err;
     EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
@@ -281,7 +281,8 @@ TEST(CliTerminalTest, ProgressLineNeverWrapsOnANarrowTerminal) {
   // Nothing but the progress line, and the summary after it.
   const size_t summary = child.Screen.rfind("\x1b[K") + 3;
   EXPECT_EQ(child.Screen.find('\n'), child.Screen.size() - 1);
-  EXPECT_EQ(child.Screen.find("300 files: 300 stamped, 0 failed; undo with: quillmark-cli --undo"),
+  EXPECT_EQ(child.Screen.find(
+                "ファイル 300 件: 変更 300 件、失敗 0 件。元に戻すには: quillmark-cli --undo"),
             summary)
       << child.Screen;
 }
