@@ -60,7 +60,7 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
     detail = common::UserText(text::kLeftAlone);
     return Outcome::LeftAlone;
   }
-  if (own) own->Record(record.Path, now, record.Before);
+  if (own) own->Record({record.Path, now, record.Before, file->Identity()});
   if ((error = file->SetLastWriteTime(record.Before.Seconds, record.Before.Nanoseconds)) != 0) {
     detail = common::UserText(text::kCannotSet, {systemError(error)});
     return Outcome::Failed;
