@@ -306,6 +306,9 @@ TEST(LanguageTest, DryRunSaysPlainlyWhyEachFileWouldFail) {
        "\"来週の水曜日\"は日付または時刻ではありません。"},
       {"Date: 31/02/2011", "\"31/02/2011\" is not a date or time.",
        "\"31/02/2011\"は日付または時刻ではありません。"},
+      // Bytes that are no UTF-8 keep the reading of one character per byte.
+      {"Date: caf\xe9 time", "\"caf\xc3\xa9 time\" is not a date or time.",
+       "\"caf\xc3\xa9 time\"は日付または時刻ではありません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Header);
