@@ -312,7 +312,9 @@ TEST(OpenForStampTest, StampsOnlyTheFileWhoseDateWasRead) {
         EXPECT_EQ(opened.Record->Before, kRead);
         EXPECT_EQ(opened.Record->After, (platform::FileTime{kLocalAsUtc, 0}));
         EXPECT_TRUE(opened.Record->Identity.Known());
-        if (c.identityKnown) EXPECT_EQ(opened.Record->Identity, read);
+        if (c.identityKnown) {
+          EXPECT_EQ(opened.Record->Identity, read);
+        }
         EXPECT_EQ(testing::ModifiedTime(file), kRead) << "changed before its record was written";
         FinishStamp(opened);
         EXPECT_EQ(testing::ModifiedTime(file), (platform::FileTime{kLocalAsUtc, 0}));
@@ -330,8 +332,9 @@ TEST(OpenForStampTest, StampsOnlyTheFileWhoseDateWasRead) {
         EXPECT_FALSE(opened.File);
         break;
     }
-    if (c.expected != Outcome::Stamped && c.then != Then::Folder)
+    if (c.expected != Outcome::Stamped && c.then != Then::Folder) {
       EXPECT_EQ(testing::ModifiedTime(file), there);
+    }
   }
 }
 
