@@ -219,7 +219,7 @@ packages:
 	$(MAKE) --no-print-directory deb deb-arm64 msi
 	scripts/make-manifests $(VERSION) '$(DOWNLOAD_URL)' dist/$(WINDOWS_DIST).zip \
 	  dist/$(WINDOWS_DIST).msi dist
-	cd dist && rm -f SHA256SUMS && find . -type f -printf '%P\n' | LC_ALL=C sort | \
+	cd dist && rm -f SHA256SUMS && find . -type f ! -name SHA256SUMS.new -printf '%P\n' | LC_ALL=C sort | \
 	  xargs -d '\n' sha256sum > SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS
 	@ls -l dist/*.deb dist/*.msi dist/*.zip
 
