@@ -7,6 +7,10 @@
 #include "common/text.h"
 #include "common/text_convert.h"
 
+#ifndef QUILLMARK_VERSION
+#define QUILLMARK_VERSION "0.0.0"
+#endif
+
 namespace quillmark::app {
 namespace {
 
@@ -89,5 +93,12 @@ bool FindSwitchValue(const ProgramArguments& arguments, std::u16string_view name
   }
   return false;
 }
+
+bool AsksForVersion(const ProgramArguments& arguments,
+                    const std::function<bool(std::u16string_view path)>& namesEntry) {
+  return arguments.size() == 1 && arguments.front() == u"--version" && !namesEntry(u"--version");
+}
+
+std::string VersionText() { return "quillmark " QUILLMARK_VERSION "\n"; }
 
 }  // namespace quillmark::app

@@ -8,6 +8,7 @@
 // does).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,15 @@ using SwitchValueForms = unsigned;
 // also when it brought no value; value is empty then, and when nothing was found.
 bool FindSwitchValue(const ProgramArguments& arguments, std::u16string_view name,
                      std::u16string& value, bool ignoreCase, SwitchValueForms forms);
+
+// Does the command line ask only for the program's version? That is one argument, exactly
+// "--version", that names nothing on disk: every other argument is a target path, and a file
+// or folder called "--version" stays one, so a command line that could stamp something always
+// does. (Without an entry of that name the argument would have made an empty run.)
+bool AsksForVersion(const ProgramArguments& arguments,
+                    const std::function<bool(std::u16string_view path)>& namesEntry);
+
+// What --version prints: the program's name and version, one line.
+std::string VersionText();
 
 }  // namespace quillmark::app

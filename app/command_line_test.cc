@@ -39,6 +39,35 @@ TEST(FindSwitchTest, FindsTheSwitchByItsRules) {
   }
 }
 
+TEST(AsksForVersionTest, OnlyALoneVersionSwitchThatNamesNothing) {
+  struct Case {
+    const char* Label;
+    ProgramArguments Arguments;
+    bool EntryExists;
+    bool Asks;
+  };
+  const Case cases[] = {
+      {"alone", {u"--version"}, false, true},
+      {"a file or folder of that name is a target", {u"--version"}, true, false},
+      {"with a target", {u"--version", u"mail"}, false, false},
+      {"after a switch", {u"/i", u"--version"}, false, false},
+      {"case matters", {u"--Version"}, false, false},
+      {"the window's switch style is a target", {u"/version"}, false, false},
+      {"nothing", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::vector<std::u16string> asked;
+    const auto namesEntry = [&](std::u16string_view path) {
+      asked.emplace_back(path);
+      return c.EntryExists;
+    };
+    EXPECT_EQ(AsksForVersion(c.Arguments, namesEntry), c.Asks);
+    // Only the one argument that could be the switch is ever looked up on disk.
+    for (const std::u16string& path : asked) EXPECT_EQ(path, u"--version");
+  }
+}
+
 TEST(FindSwitchValueTest, FindsTheFirstSwitchAndItsValue) {
   struct Case {
     const char* Label;
