@@ -1,6 +1,7 @@
 #include "batch/stamp_file.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "maildate/mail_date.h"
 #include "maildate/rfc5322_date.h"
 #include "message/message.h"
+#include "message/outlook_item.h"
 #include "platform/error_text.h"
 
 namespace quillmark::batch {
@@ -27,6 +29,18 @@ std::u16string receivedDate(const std::u16string& received) {
   const size_t semicolon = received.rfind(u';');
   if (semicolon == std::u16string::npos) return {};
   return common::Trim(std::u16string_view(received).substr(semicolon + 1));
+}
+
+// A Date text converted by the run's rules (strictly with Strict) and packed; an empty one is no
+// date.
+FileDate convertDate(const std::u16string& value, const platform::Services& services,
+                     const StampOptions& options) {
+  if (value.empty())
+    throw common::EConvertError(common::UserText(N_(u"'%1'は日付または時刻ではありません。"),
+                                                 {common::UserText::Outside(value)}));
+  return ToFileDate(options.Strict
+                        ? maildate::ConvertStrictMailDate(value, services.Zone)
+                        : maildate::ConvertMailDate(value, services.Zone, services.Locale));
 }
 
 [[noreturn]] void throwTimeStampFailure(int code) {
@@ -123,6 +137,82 @@ void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTi
   stampOpened(opened, load, stamps);
 }
 
+// The Date of a loaded header block (or with FallbackReceived the Received date), converted
+// (strictly with Strict) and packed. fallBack false: a missing Date throws at once.
+FileDate dateOfHeaders(const message::TQmMessage& message, const platform::Services& services,
+                       const StampOptions& options, bool fallBack) {
+  std::u16string scratch;
+  const std::u16string_view date = message.Headers().ValueView(u"Date", scratch);
+  // The load has read this same value with InternetDateToLocal and the same zone, and
+  // ConvertMailDate begins with that reading and keeps a result above 1.0: then the load's date
+  // is what the conversion would return, and it is not read again. Every other case (no date
+  // there, a locale's date, the Received date, a strict reading) is converted as it stands.
+  if (!options.Strict && message.Date() > 1.0 && !date.empty() && date != u"0")
+    return ToFileDate(message.Date());
+  std::u16string value(date);
+  if (value.empty() && fallBack && options.FallbackReceived)
+    value = receivedDate(message.Headers().ValueOf(u"Received"));
+  return convertDate(value, services, options);
+}
+
+// The Date text a moment kept as a FILETIME stands for: an RFC 5322 date-time in +0000, which
+// every reading (strict or not) takes as that moment.
+std::u16string dateTextOf(message::FileTimeTicks ticks) {
+  static constexpr char kDays[7][4] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+  static constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  // Seconds from 1601 to 1970; milliseconds and below are dropped, as no Date text holds them.
+  constexpr int64_t kUnixEpochSeconds = 11644473600;
+  const int64_t seconds = static_cast<int64_t>(ticks / 10'000'000) - kUnixEpochSeconds;
+  const int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  const int64_t inDay = seconds - days * 86400;
+  // The civil date of a day count since 1970-01-01, in 400-year eras of 146,097 days.
+  const int64_t shifted = days + 719468;
+  const int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+  const int64_t dayOfEra = shifted - era * 146097;
+  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t monthIndex = (5 * dayOfYear + 2) / 153;  // March is 0
+  const int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+  const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  const int64_t weekday = ((days % 7) + 7) % 7;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %d %s %04lld %02d:%02d:%02d +0000", kDays[weekday],
+                static_cast<int>(day), kMonths[month - 1], static_cast<long long>(year),
+                static_cast<int>(inDay / 3600), static_cast<int>(inDay / 60 % 60),
+                static_cast<int>(inDay % 60));
+  return common::TextFromUtf8(text);
+}
+
+// An Outlook item's moment: its submit time, else the Date of its transport headers; with
+// FallbackReceived then its delivery time, else the Received date of those headers.
+FileDate readOutlookDate(const std::u16string& fileName, const platform::Services& services,
+                         const StampOptions& options, uint64_t stampsBefore, TimeAtLoad& load) {
+  const message::OutlookItem item = message::LoadOutlookItem(fileName, services);
+  load = TimeSeenAtLoad(stampsBefore, item.StatusAtLoad);
+  if (item.Times.SubmitTime) return convertDate(dateTextOf(*item.Times.SubmitTime), services, options);
+  std::optional<message::TQmMessage> headers;
+  if (item.TransportHeaders) {
+    headers.emplace(services);
+    message::TQmMemoryStream stream(*item.TransportHeaders);
+    headers->LoadFromStream(stream, true);
+    std::u16string scratch;
+    if (!headers->Headers().ValueView(u"Date", scratch).empty())
+      return dateOfHeaders(*headers, services, options, false);
+  }
+  if (options.FallbackReceived) {
+    if (item.Times.DeliveryTime)
+      return convertDate(dateTextOf(*item.Times.DeliveryTime), services, options);
+    if (headers) {
+      const std::u16string received = receivedDate(headers->Headers().ValueOf(u"Received"));
+      if (!received.empty()) return convertDate(received, services, options);
+    }
+  }
+  throw common::EConvertError(common::UserText(
+      N_(u"Outlook のアイテムに送信日時がありません (送信されていない下書きかもしれません)。")));
+}
+
 }  // namespace
 
 platform::TimeZoneInformation ZoneAskedOnce::GetTimeZoneInformation() const {
@@ -148,27 +238,23 @@ std::optional<JournalRecord> RecordBeforeStamp(const std::u16string& fileName, F
 
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,
                       const StampOptions& options, TimeAtLoad& load) {
-  message::TQmMessage message(services);
   const uint64_t stampsBefore = options.Stamps ? options.Stamps->Done() : 0;
+  switch (ReadAsFor(fileName, options.Kinds)) {
+    case ReadAs::Outlook:
+      return readOutlookDate(fileName, services, options, stampsBefore, load);
+    case ReadAs::AppleMail: {
+      message::TQmMessage message(services);
+      message.LoadFromAppleMailFile(fileName);
+      load = TimeSeenAtLoad(stampsBefore, message.StatusAtLoad());
+      return dateOfHeaders(message, services, options, true);
+    }
+    case ReadAs::Eml:
+      break;
+  }
+  message::TQmMessage message(services);
   message.LoadFromFile(fileName, true);
   load = TimeSeenAtLoad(stampsBefore, message.StatusAtLoad());
-  std::u16string scratch;
-  const std::u16string_view date = message.Headers().ValueView(u"Date", scratch);
-  // The load has read this same value with InternetDateToLocal and the same zone, and
-  // ConvertMailDate begins with that reading and keeps a result above 1.0: then the load's date
-  // is what the conversion would return, and it is not read again. Every other case (no date
-  // there, a locale's date, the Received date, a strict reading) is converted as it stands.
-  if (!options.Strict && message.Date() > 1.0 && !date.empty() && date != u"0")
-    return ToFileDate(message.Date());
-  std::u16string value(date);
-  if (value.empty() && options.FallbackReceived)
-    value = receivedDate(message.Headers().ValueOf(u"Received"));
-  if (value.empty())
-    throw common::EConvertError(common::UserText(N_(u"'%1'は日付または時刻ではありません。"),
-                                                 {common::UserText::Outside(value)}));
-  return ToFileDate(options.Strict
-                        ? maildate::ConvertStrictMailDate(value, services.Zone)
-                        : maildate::ConvertMailDate(value, services.Zone, services.Locale));
+  return dateOfHeaders(message, services, options, true);
 }
 
 common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,

@@ -11,6 +11,7 @@
 
 #include "batch/file_date.h"
 #include "batch/journal.h"
+#include "batch/message_kinds.h"
 #include "batch/own_stamps.h"
 #include "common/date_time.h"
 #include "common/user_text.h"
@@ -58,6 +59,9 @@ struct StampOptions {
   // Where the run counts its stamps, so that a record can carry the time its file's load saw
   // (see OwnStamps). None: a record's time is read again by path.
   OwnStamps* Stamps = nullptr;
+  // The kinds the run stamps: a file named like an Outlook item or an Apple Mail file is read as
+  // one when its kind is among them; every other file is read as an .eml.
+  MessageKinds Kinds = {};
 };
 
 // Returns the local time the file was stamped with (the packed value, to 2 seconds). Throws the
@@ -67,7 +71,11 @@ common::TDateTime StampFile(const std::u16string& fileName, const platform::Serv
                             const StampOptions& options);
 
 // The reading half of StampFile: the header block loaded, its Date (or with FallbackReceived
-// the Received date) taken, converted (strictly with Strict) and packed. What the load saw of
+// the Received date) taken, converted (strictly with Strict) and packed. An Outlook item gives
+// its submit time, or else the Date of its transport headers; with FallbackReceived, then its
+// delivery time, or else the Received date of those headers. A time the item keeps is converted
+// as the Date text that names it in +0000 would be, so it is stamped exactly as an .eml sent at
+// that moment. What the load saw of
 // the file goes to load. Throws the failure of each step. A Date the load already read as an
 // Internet date above 1.0 is taken from the load rather than converted again (the same text and
 // zone give the same moment), so the zone is asked once for such a file even when it is not a

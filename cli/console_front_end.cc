@@ -16,6 +16,35 @@ namespace {
 // As wide as a shown time, so that the names of --dry-run's lines stand in one column.
 constexpr int kTimeColumn = 25;
 
+// Why a file is not a message file of the kinds the run was given: the names those kinds have,
+// and the option that takes the file when it is of another known kind.
+std::u16string notOfKinds(const batch::MessageKinds& kinds,
+                          const std::optional<batch::MessageKind>& kindNotAsked) {
+  std::u16string names;
+  const auto add = [&](bool asked, std::u16string_view name) {
+    if (!asked) return;
+    if (!names.empty()) names += u", ";
+    names += name;
+  };
+  add(kinds.Eml, u"*.eml");
+  add(kinds.Emlx, u"*.emlx");
+  add(kinds.Msg, u"*.msg");
+  add(kinds.Maildir, u"a Maildir message");
+  std::u16string reason = u"not a message file (" + names + u")";
+  if (!kindNotAsked) return reason;
+  switch (*kindNotAsked) {
+    case batch::MessageKind::Eml:
+      return reason + u"; --kind=eml stamps .eml files";
+    case batch::MessageKind::Emlx:
+      return reason + u"; --kind=emlx stamps Apple Mail files";
+    case batch::MessageKind::Msg:
+      return reason + u"; --kind=msg stamps Outlook items";
+    case batch::MessageKind::Maildir:
+      return reason + u"; --kind=maildir stamps Maildir messages";
+  }
+  return reason;
+}
+
 }  // namespace
 
 std::string FormatShownTime(const batch::ShownTime& shown) {
@@ -109,7 +138,8 @@ void ConsoleFrontEnd::PathSkipped(const std::u16string& path, const batch::Skipp
       reason = common::SystemErrorText(why.Error);
       break;
     case batch::SkipReason::NotAMessageFile:
-      reason = u"not a message file (*.eml)";
+      reason = FSettings.Kinds ? notOfKinds(*FSettings.Kinds, why.KindNotAsked)
+                               : u"not a message file (*.eml)";
       break;
     case batch::SkipReason::NotARegularFile:
       reason = u"not a regular file";

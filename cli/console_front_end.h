@@ -6,11 +6,13 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "batch/error_entry.h"
+#include "batch/message_kinds.h"
 #include "batch/run_front_end.h"
 #include "batch/stamped_moment.h"
 #include "cli/console_text.h"
@@ -26,6 +28,8 @@ struct ConsoleSettings {
   bool DryRun = false;
   bool OutIsTerminal = false;  // escape outside text on stdout
   bool ErrIsTerminal = false;  // escape outside text on stderr
+  // The kinds the run was given with --kind; none without the option.
+  std::optional<batch::MessageKinds> Kinds;
 };
 
 class ConsoleFrontEnd : public batch::RunFrontEnd {
@@ -44,6 +48,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   void FileStamped(const std::u16string& fileName, common::TDateTime localTime) override;
   void FileFailed(const std::u16string& fileName, const std::u16string& detail) override;
   void PathSkipped(const std::u16string& path, const batch::SkippedPath& why) override;
+  void KindsLeftAlone(const batch::LeftAlone& counts) override { FLeftAlone = counts; }
   void FilesListed(int count) override { FListedCount = count; }
   void JournalStarted(const std::string& path) override { FJournalPath = path; }
 
@@ -57,6 +62,8 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   int StampedCount() const { return FStampedCount; }
   int FailedCount() const { return static_cast<int>(FFailures.size()); }
   int SkippedCount() const { return FSkippedCount; }
+  // The files of other known kinds the walks left alone (a run given its kinds only).
+  const batch::LeftAlone& LeftAloneCounts() const { return FLeftAlone; }
   // The number of files on the run's list; -1 before the list was complete.
   int ListedCount() const { return FListedCount; }
   // The run's undo journal; empty when it keeps none (yet).
@@ -79,6 +86,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   int FStampedCount = 0;
   int FSkippedCount = 0;
   int FListedCount = -1;
+  batch::LeftAlone FLeftAlone;
   std::string FJournalPath;
   bool FCancelled = false;
 };

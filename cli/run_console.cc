@@ -53,6 +53,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   console.DryRun = options.DryRun;
   console.OutIsTerminal = terminal.IsTerminal(platform::ConsoleStream::Output);
   console.ErrIsTerminal = errIsTerminal;
+  console.Kinds = options.Kinds;
   ConsoleFrontEnd frontEnd(out, err, console, cancelFlag, terminal, services.Zone);
 
   if (options.ListRuns || options.Undo) {
@@ -74,6 +75,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   settings.DryRun = options.DryRun;
   settings.Strict = options.Strict;
   settings.FallbackReceived = options.FallbackReceived;
+  settings.Kinds = options.Kinds;
   // Read ahead; with -i the pool stamps too, several files at once.
   settings.Ahead = batch::kProgramReadAhead;
   settings.Ahead.Stamps = options.IgnoreErrors;
@@ -98,6 +100,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
     err << ConsoleText(common::TextFromUtf8(RunSummary(counts, undo)), errIsTerminal,
                        LineBreaks::Escape)
         << '\n';
+    for (const std::string& line : LeftAloneLines(frontEnd.LeftAloneCounts())) err << line << '\n';
   };
 
   std::deque<std::u16string> targets(options.Paths.begin(), options.Paths.end());

@@ -39,6 +39,29 @@ std::string RunSummary(const RunCounts& counts, const std::string& undoCommand) 
   return summary + closing(undoCommand);
 }
 
+std::vector<std::string> LeftAloneLines(const batch::LeftAlone& counts) {
+  struct Kind {
+    int64_t Count;
+    const char* One;
+    const char* Many;
+    const char* Option;
+  };
+  const Kind kinds[] = {
+      {counts.Eml, ".eml file", ".eml files", "eml"},
+      {counts.Emlx, "Apple Mail file", "Apple Mail files", "emlx"},
+      {counts.Msg, "Outlook item", "Outlook items", "msg"},
+      {counts.Maildir, "Maildir message", "Maildir messages", "maildir"},
+  };
+  std::vector<std::string> lines;
+  for (const Kind& kind : kinds) {
+    if (kind.Count <= 0) continue;
+    const bool one = kind.Count == 1;
+    lines.push_back(Thousands(kind.Count) + " " + (one ? kind.One : kind.Many) +
+                    " left alone; --kind=" + kind.Option + (one ? " stamps it" : " stamps them"));
+  }
+  return lines;
+}
+
 std::string UndoSummary(const UndoSummaryCounts& counts, const std::string& undoCommand) {
   const int done =
       counts.Restored + counts.AlreadyBack + counts.LeftAlone + counts.Gone + counts.Failed;

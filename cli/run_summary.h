@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "batch/message_kinds.h"
 
 namespace quillmark::cli {
 
@@ -23,6 +26,10 @@ struct RunCounts {
 // that a failure ended), ", 2 paths skipped"
 // when some were; then "; undo with: " and the command when there is one.
 std::string RunSummary(const RunCounts& counts, const std::string& undoCommand);
+
+// One line for each known kind the walks left alone, with the option that takes its files:
+// "312 Outlook items left alone; --kind=msg stamps them". None when there were none.
+std::vector<std::string> LeftAloneLines(const batch::LeftAlone& counts);
 
 struct UndoSummaryCounts {
   int Files = 0;
