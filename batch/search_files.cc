@@ -63,10 +63,10 @@ Frame makeFrame(std::string bytes, std::u16string text, platform::DirectoryListi
     frame.PrefixText += platform::kPathSeparator;
     frame.PrefixBytes += static_cast<char>(platform::kPathSeparator);
   }
+  frame.Maildir = IsMaildir(listing);
   frame.Entries = std::move(listing.Entries);
   frame.Device = listing.Device;
   frame.Inode = listing.Inode;
-  frame.Maildir = IsMaildir(listing);
   return frame;
 }
 
