@@ -1,7 +1,6 @@
 #include "batch/stamp_file.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,43 +154,13 @@ FileDate dateOfHeaders(const message::TQmMessage& message, const platform::Servi
   return convertDate(value, services, options);
 }
 
-// The Date text a moment kept as a FILETIME stands for: an RFC 5322 date-time in +0000, which
-// every reading (strict or not) takes as that moment.
-std::u16string dateTextOf(message::FileTimeTicks ticks) {
-  static constexpr char kDays[7][4] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
-  static constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  // Seconds from 1601 to 1970; milliseconds and below are dropped, as no Date text holds them.
-  constexpr int64_t kUnixEpochSeconds = 11644473600;
-  const int64_t seconds = static_cast<int64_t>(ticks / 10'000'000) - kUnixEpochSeconds;
-  const int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-  const int64_t inDay = seconds - days * 86400;
-  // The civil date of a day count since 1970-01-01, in 400-year eras of 146,097 days.
-  const int64_t shifted = days + 719468;
-  const int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
-  const int64_t dayOfEra = shifted - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t monthIndex = (5 * dayOfYear + 2) / 153;  // March is 0
-  const int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-  const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  const int64_t weekday = ((days % 7) + 7) % 7;
-  char text[64];
-  std::snprintf(text, sizeof text, "%s, %d %s %04lld %02d:%02d:%02d +0000", kDays[weekday],
-                static_cast<int>(day), kMonths[month - 1], static_cast<long long>(year),
-                static_cast<int>(inDay / 3600), static_cast<int>(inDay / 60 % 60),
-                static_cast<int>(inDay % 60));
-  return common::TextFromUtf8(text);
-}
-
 // An Outlook item's moment: its submit time, else the Date of its transport headers; with
 // FallbackReceived then its delivery time, else the Received date of those headers.
 FileDate readOutlookDate(const std::u16string& fileName, const platform::Services& services,
                          const StampOptions& options, uint64_t stampsBefore, TimeAtLoad& load) {
   const message::OutlookItem item = message::LoadOutlookItem(fileName, services);
   load = TimeSeenAtLoad(stampsBefore, item.StatusAtLoad);
-  if (item.Times.SubmitTime) return convertDate(dateTextOf(*item.Times.SubmitTime), services, options);
+  if (item.Times.SubmitTime) return convertDate(message::DateTextOf(*item.Times.SubmitTime), services, options);
   std::optional<message::TQmMessage> headers;
   if (item.TransportHeaders) {
     headers.emplace(services);
@@ -203,7 +172,7 @@ FileDate readOutlookDate(const std::u16string& fileName, const platform::Service
   }
   if (options.FallbackReceived) {
     if (item.Times.DeliveryTime)
-      return convertDate(dateTextOf(*item.Times.DeliveryTime), services, options);
+      return convertDate(message::DateTextOf(*item.Times.DeliveryTime), services, options);
     if (headers) {
       const std::u16string received = receivedDate(headers->Headers().ValueOf(u"Received"));
       if (!received.empty()) return convertDate(received, services, options);

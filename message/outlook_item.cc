@@ -1,5 +1,7 @@
 #include "message/outlook_item.h"
 
+#include <cstdio>
+
 #include "common/ascii.h"
 #include "common/exceptions.h"
 #include "common/text_convert.h"
@@ -57,6 +59,34 @@ OutlookTimes ReadTopLevelTimes(std::string_view stream) {
     if (id == kMessageDeliveryTime && !times.DeliveryTime) times.DeliveryTime = value;
   }
   return times;
+}
+
+std::u16string DateTextOf(FileTimeTicks ticks) {
+  static constexpr char kDays[7][4] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+  static constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  // Seconds from 1601 to 1970; milliseconds and below are dropped, as no Date text holds them.
+  constexpr int64_t kUnixEpochSeconds = 11644473600;
+  const int64_t seconds = static_cast<int64_t>(ticks / 10'000'000) - kUnixEpochSeconds;
+  const int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  const int64_t inDay = seconds - days * 86400;
+  // The civil date of a day count since 1970-01-01, in 400-year eras of 146,097 days.
+  const int64_t shifted = days + 719468;
+  const int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+  const int64_t dayOfEra = shifted - era * 146097;
+  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t monthIndex = (5 * dayOfYear + 2) / 153;  // March is 0
+  const int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+  const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  const int64_t weekday = ((days % 7) + 7) % 7;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %d %s %04lld %02d:%02d:%02d +0000", kDays[weekday],
+                static_cast<int>(day), kMonths[month - 1], static_cast<long long>(year),
+                static_cast<int>(inDay / 3600), static_cast<int>(inDay / 60 % 60),
+                static_cast<int>(inDay % 60));
+  return common::TextFromUtf8(text);
 }
 
 OutlookItem ReadOutlookItem(platform::ReadableFile& file) {

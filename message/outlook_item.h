@@ -30,6 +30,12 @@ struct OutlookTimes {
 // ECompoundFileUnreadable for a stream shorter than its header.
 OutlookTimes ReadTopLevelTimes(std::string_view stream);
 
+// The Date text a time an item keeps stands for: an RFC 5322 date-time in +0000 ("Sat, 1 Jul
+// 2023 23:59:59 +0000"), which every reading of a Date, strict or not, takes as that moment.
+// What is below the second is dropped, as no Date text holds it; a year past 9999 is written
+// with its digits and is then no date.
+std::u16string DateTextOf(FileTimeTicks ticks);
+
 struct OutlookItem {
   OutlookTimes Times;
   // The transport message headers as bytes to read as a message's header block (a Unicode
