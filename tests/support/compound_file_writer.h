@@ -250,6 +250,7 @@ struct OutlookItemSpec {
   std::optional<std::string> UnicodeHeaders;  // PidTagTransportMessageHeaders as UTF-16 (ASCII given)
   std::optional<std::string> EightBitHeaders;  // the same as an 8-bit string
   std::string Subject = "Hello";
+  std::string Body;  // PidTagBody as an 8-bit string; none when empty
   std::vector<std::string> Attachments;  // each one's bytes
   int Recipients = 1;
   int SectorShift = 9;
@@ -307,6 +308,7 @@ inline CfbNode OutlookItemTree(const OutlookItemSpec& spec) {
     root.Children.push_back({u"__substg1.0_007D001F", false, utf16(*spec.UnicodeHeaders, false), {}});
   if (spec.EightBitHeaders)
     root.Children.push_back({u"__substg1.0_007D001E", false, *spec.EightBitHeaders, {}});
+  if (!spec.Body.empty()) root.Children.push_back({u"__substg1.0_1000001E", false, spec.Body, {}});
   root.Children.push_back({u"__nameid_version1.0", true, {}, {
       {u"__substg1.0_00020102", false, std::string(16, '\0'), {}},
       {u"__substg1.0_00030102", false, std::string(8, '\0'), {}},
