@@ -16,7 +16,9 @@
 namespace quillmark::batch {
 namespace {
 
-constexpr std::string_view kFormatLine = "quillmark-journal 1";
+constexpr std::string_view kFormatLine = "quillmark-journal 2";
+// Journals of the first version: records without an identity.
+constexpr std::string_view kFormatLineVersion1 = "quillmark-journal 1";
 constexpr std::string_view kNamePrefix = "run-";
 constexpr std::string_view kNameSuffix = ".journal";
 constexpr int32_t kNanosecondsPerSecond = 1'000'000'000;
@@ -106,7 +108,8 @@ bool readCounts(std::string_view rest, JournalCounts& counts) {
 }
 
 // One line of a journal into what has been read so far; false for a line that is not understood.
-bool readLine(std::string_view line, Journal& journal, bool keepRecords) {
+// Records of a version 1 journal have no identity field.
+bool readLine(std::string_view line, Journal& journal, bool keepRecords, bool withIdentity) {
   const size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return false;
   const std::string_view key = line.substr(0, blank);
@@ -118,9 +121,17 @@ bool readLine(std::string_view line, Journal& journal, bool keepRecords) {
     if (second == std::string_view::npos) return false;
     JournalRecord record;
     if (!ReadFileTimeText(rest.substr(0, first), record.Before) ||
-        !ReadFileTimeText(rest.substr(first + 1, second - first - 1), record.After) ||
-        !UnescapeJournalPath(rest.substr(second + 1), record.Path))
+        !ReadFileTimeText(rest.substr(first + 1, second - first - 1), record.After))
       return false;
+    std::string_view path = rest.substr(second + 1);
+    if (withIdentity) {
+      const size_t third = path.find(' ');
+      if (third == std::string_view::npos ||
+          !ReadFileIdentityText(path.substr(0, third), record.Identity))
+        return false;
+      path.remove_prefix(third + 1);
+    }
+    if (!UnescapeJournalPath(path, record.Path)) return false;
     ++journal.RecordCount;
     if (keepRecords) journal.Records.push_back(std::move(record));
     return true;
@@ -190,6 +201,43 @@ bool ReadFileTimeText(std::string_view text, platform::FileTime& time) {
   } else {
     time = {-whole - 1, kNanosecondsPerSecond - fraction};
   }
+  return true;
+}
+
+void AppendFileIdentityText(std::string& text, platform::FileIdentity identity) {
+  if (!identity.Known()) {
+    text += '-';
+    return;
+  }
+  char buffer[48];
+  const std::to_chars_result volume =
+      std::to_chars(buffer, buffer + sizeof buffer, identity.Volume, 16);
+  *volume.ptr = ':';
+  const std::to_chars_result file =
+      std::to_chars(volume.ptr + 1, buffer + sizeof buffer, identity.File, 16);
+  text.append(buffer, file.ptr);
+}
+
+bool ReadFileIdentityText(std::string_view text, platform::FileIdentity& identity) {
+  if (text == "-") {
+    identity = {};
+    return true;
+  }
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  const auto number = [](std::string_view digits, uint64_t& value) {
+    if (digits.empty() || digits.size() > 16) return false;
+    for (const char c : digits)
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    const std::from_chars_result read =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    return read.ec == std::errc() && read.ptr == digits.data() + digits.size();
+  };
+  platform::FileIdentity read;
+  if (!number(text.substr(0, colon), read.Volume) || !number(text.substr(colon + 1), read.File) ||
+      !read.Known())
+    return false;
+  identity = read;
   return true;
 }
 
@@ -359,21 +407,21 @@ void JournalWriter::write(const std::string& text) {
 
 // Records are made in buffers the writer keeps, so that a run of many files does not allocate
 // for each.
-void JournalWriter::appendRecord(std::string_view path, platform::FileTime before,
-                                 platform::FileTime after) {
+void JournalWriter::appendRecord(const JournalRecord& record) {
   FLines += "file ";
-  AppendFileTimeText(FLines, before);
+  AppendFileTimeText(FLines, record.Before);
   FLines += ' ';
-  AppendFileTimeText(FLines, after);
+  AppendFileTimeText(FLines, record.After);
   FLines += ' ';
-  AppendEscapedJournalPath(FLines, absolute(path, FMade));
+  AppendFileIdentityText(FLines, record.Identity);
+  FLines += ' ';
+  AppendEscapedJournalPath(FLines, absolute(record.Path, FMade));
   FLines += '\n';
 }
 
-void JournalWriter::Record(std::string_view path, platform::FileTime before,
-                           platform::FileTime after) {
+void JournalWriter::Record(const JournalRecord& record) {
   FLines.clear();
-  appendRecord(path, before, after);
+  appendRecord(record);
   write(FLines);
   ++FRecordCount;
 }
@@ -381,8 +429,7 @@ void JournalWriter::Record(std::string_view path, platform::FileTime before,
 void JournalWriter::Record(std::span<const JournalRecord> records) {
   if (records.empty()) return;
   FLines.clear();
-  for (const JournalRecord& record : records)
-    appendRecord(record.Path, record.Before, record.After);
+  for (const JournalRecord& record : records) appendRecord(record);
   write(FLines);
   FRecordCount += static_cast<int>(records.size());
 }
@@ -410,6 +457,7 @@ Journal ReadJournal(const std::string& path, const platform::FileSystem& files, 
   Journal journal;
   std::string pending;
   size_t lineNumber = 0;
+  bool withIdentity = true;
   char buffer[65536];
   for (;;) {
     const int64_t n = file->Read(buffer, sizeof buffer);
@@ -419,8 +467,13 @@ Journal ReadJournal(const std::string& path, const platform::FileSystem& files, 
     size_t start = 0;
     for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
       const std::string_view line(pending.data() + start, end - start);
-      const bool understood =
-          ++lineNumber == 1 ? line == kFormatLine : readLine(line, journal, keepRecords);
+      bool understood;
+      if (++lineNumber == 1) {
+        withIdentity = line == kFormatLine;
+        understood = withIdentity || line == kFormatLineVersion1;
+      } else {
+        understood = readLine(line, journal, keepRecords, withIdentity);
+      }
       if (!understood) failLine(path, lineNumber);
     }
     pending.erase(0, start);

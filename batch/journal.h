@@ -6,17 +6,23 @@
 // A journal is a plain text file, UTF-8 with LF line ends, one record per line, its fields
 // separated by one blank:
 //
-//   quillmark-journal 1                 the format and its version; always the first line
+//   quillmark-journal 2                 the format and its version; always the first line
 //   program quillmark-cli               the program that ran
 //   started 1714558830.123456789        when the run began
 //   target /home/me/Mail/2011           each path the run was given, in order
 //   undoes /home/me/.local/...journal   (an undo run only) the journal it takes back
-//   file 1714000000.123456789 1300152030.000000000 /home/me/Mail/2011/a.eml
+//   file 1714000000.123456789 1300152030.000000000 803:1a2b /home/me/Mail/2011/a.eml
 //                                       a file about to be changed: the time it has, the time it
-//                                       gets, and its path; written before the file is opened, so
-//                                       a file that then cannot be opened keeps the time it has
+//                                       gets, its identity and its path; written before the file
+//                                       is opened, so a file that then cannot be opened keeps the
+//                                       time it has
 //   end files=3 changed=2 failed=1      the run's counts, when it came to an end (" cancelled"
 //                                       follows for a run that was told to stop)
+//
+// The identity is the file's volume (device) and file number, each in lower-case hexadecimal,
+// joined by ":" (see platform::FileIdentity), or "-" where the run could not tell it. Version 1
+// journals, written before identities were kept, have no such field; they are read as records
+// of unknown identity.
 //
 // Times are seconds since 1970-01-01 00:00 UTC with nine decimals, written as one signed decimal
 // number (-1.500000000 is half a second before the one at 0), as `date -d @TIME` reads them.
@@ -78,6 +84,9 @@ struct JournalRecord {
   // are done, just before the file is opened (see OwnStamps).
   platform::FileTime Before;
   platform::FileTime After;
+  // The file the record is about: the one whose time Before is. Unknown in journals of the
+  // first version.
+  platform::FileIdentity Identity;
 };
 
 struct Journal {
@@ -106,7 +115,7 @@ class JournalWriter final {
   // Writes the record of a file about to be changed, at once: a run killed after this returns
   // leaves it in the journal. The path is the one the run opens the file by. Throws
   // EJournalError when it cannot be written, and then the file must stay as it is.
-  void Record(std::string_view path, platform::FileTime before, platform::FileTime after);
+  void Record(const JournalRecord& record);
   // The records of several files about to be changed, in one write made before any of them is
   // changed. Throws EJournalError as Record, and then none of them may be changed. A run killed
   // while the write is under way leaves whole lines of some of them at most, and no file changed.
@@ -124,7 +133,7 @@ class JournalWriter final {
  private:
   // The path as it is when it stands on its own, else made absolute in `made`.
   std::string_view absolute(std::string_view path, std::string& made) const;
-  void appendRecord(std::string_view path, platform::FileTime before, platform::FileTime after);
+  void appendRecord(const JournalRecord& record);
   void write(const std::string& text);
 
   const platform::FileSystem& FFiles;
@@ -152,5 +161,7 @@ bool ReadFileTimeText(std::string_view text, platform::FileTime& time);
 std::string EscapeJournalPath(std::string_view bytes);
 void AppendEscapedJournalPath(std::string& text, std::string_view bytes);
 bool UnescapeJournalPath(std::string_view text, std::string& bytes);
+void AppendFileIdentityText(std::string& text, platform::FileIdentity identity);
+bool ReadFileIdentityText(std::string_view text, platform::FileIdentity& identity);
 
 }  // namespace quillmark::batch

@@ -156,12 +156,12 @@ TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
     journalPath = writer.Path();
     EXPECT_EQ(journalPath,
               settings().Folder + separator + "run-20240501T102030.123456789Z.journal");
-    writer.Record(mail + "/x y.eml", {1714000000, 999999999}, {1300152030, 0});
-    writer.Record(relative, {5, 1}, {6, 0});
+    writer.Record({mail + "/x y.eml", {1714000000, 999999999}, {1300152030, 0}, {0x803, 0x1a2b}});
+    writer.Record({relative, {5, 1}, {6, 0}, {}});
     writer.Finish({3, 2, 1, false});
   }
   EXPECT_EQ(testing::TempTree::ReadAll(journalPath),
-            "quillmark-journal 1\n"
+            "quillmark-journal 2\n"
             "program quillmark-cli\n"
             "started 1714558830.123456789\n"
             "target " +
@@ -170,10 +170,10 @@ TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
                 "target " +
                 EscapeJournalPath(madeAbsolute) +
                 "\n"
-                "file 1714000000.999999999 1300152030.000000000 " +
+                "file 1714000000.999999999 1300152030.000000000 803:1a2b " +
                 EscapeJournalPath(mail) +
                 "/x y.eml\n"
-                "file 5.000000001 6.000000000 " +
+                "file 5.000000001 6.000000000 - " +
                 EscapeJournalPath(madeAbsolute) +
                 "\n"
                 "end files=3 changed=2 failed=1\n");
@@ -183,7 +183,9 @@ TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
   EXPECT_EQ(journal.Targets, (std::vector<std::string>{mail, madeAbsolute}));
   ASSERT_EQ(journal.Records.size(), 2u);
   EXPECT_EQ(journal.Records[0].Path, mail + "/x y.eml");
+  EXPECT_EQ(journal.Records[0].Identity, (platform::FileIdentity{0x803, 0x1a2b}));
   EXPECT_EQ(journal.Records[1].Path, madeAbsolute);
+  EXPECT_FALSE(journal.Records[1].Identity.Known());
   EXPECT_EQ(journal.Records[1].Before, (FileTime{5, 1}));
   EXPECT_EQ(journal.Records[1].After, (FileTime{6, 0}));
   EXPECT_TRUE(journal.Ended);
@@ -197,9 +199,9 @@ TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
 TEST_F(JournalWriterTest, EachRecordCanBeReadAsSoonAsRecordReturns) {
   JournalWriter writer(settings(), {}, "", files);
   const std::string stamped = tree.Path("a.eml");
-  writer.Record(stamped, {1, 0}, {2, 0});
+  writer.Record({stamped, {1, 0}, {2, 0}, {}});
   const std::string text = testing::TempTree::ReadAll(writer.Path());
-  EXPECT_NE(text.find("\nfile 1.000000000 2.000000000 " + EscapeJournalPath(stamped) + "\n"),
+  EXPECT_NE(text.find("\nfile 1.000000000 2.000000000 - " + EscapeJournalPath(stamped) + "\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("\nend "), std::string::npos);
@@ -239,7 +241,7 @@ TEST_F(JournalWriterTest, KeepsTheNewestRunsAndOnlyJournals) {
     JournalSettings at = settings({1714558830 + i, 0});
     at.Keep = 3;
     JournalWriter writer(at, {}, "", files);
-    writer.Record("/m/a.eml", {1, 0}, {2, 0});
+    writer.Record({"/m/a.eml", {1, 0}, {2, 0}, {}});
     made.push_back(writer.Path());
   }
   EXPECT_EQ(JournalFiles(s.Folder, files), (std::vector<std::string>{made[2], made[3], made[4]}));
@@ -270,9 +272,9 @@ TEST_F(JournalWriterTest, AJournalThatCannotBeMadeOrWrittenThrows) {
 
   full.SpaceLeft = 200;
   JournalWriter writer(settings(), {}, "", full);
-  writer.Record("/m/a.eml", {1, 0}, {2, 0});
+  writer.Record({"/m/a.eml", {1, 0}, {2, 0}, {}});
   EXPECT_NE(testing::FailureOf<EJournalError>([&] {
-              for (int i = 0; i < 10; ++i) writer.Record("/m/a.eml", {1, 0}, {2, 0});
+              for (int i = 0; i < 10; ++i) writer.Record({"/m/a.eml", {1, 0}, {2, 0}, {}});
             }).find(u"Cannot write the undo journal"),
             std::u16string::npos);
 
@@ -292,7 +294,12 @@ TEST_F(JournalWriterTest, AJournalThatCannotBeMadeOrWrittenThrows) {
 
 TEST_F(JournalWriterTest, RefusesFilesThatAreNoJournal) {
   for (const char* content :
-       {"quillmark-journal 2\n", "no journal\n", "quillmark-journal 1\nfile 1 2 /a\n",
+       {"quillmark-journal 3\n", "no journal\n", "quillmark-journal 1\nfile 1 2 /a\n",
+        // A record of the second version without its identity, or with one that is none.
+        "quillmark-journal 2\nfile 1.000000000 2.000000000 /a\n",
+        "quillmark-journal 2\nfile 1.000000000 2.000000000 0:0 /a\n",
+        "quillmark-journal 2\nfile 1.000000000 2.000000000 1:10000000000000000 /a\n",
+        "quillmark-journal 2\nfile 1.000000000 2.000000000 1:A /a\n",
         "quillmark-journal 1\nfile 1.000000000 2.000000000\n",
         "quillmark-journal 1\nwhat is this\n",
         "quillmark-journal 1\nend files=1 changed=1 failed=0\n"

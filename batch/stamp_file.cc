@@ -94,7 +94,7 @@ JournalRecord recordBefore(std::string path, common::TDateTime local, const Time
     if (!opened) openOrThrow(path, services.Files);
     throw;
   }
-  return {std::move(path), *before, {after, 0}};
+  return {std::move(path), *before, {after, 0}, {load.Device, load.Inode}};
 }
 
 // The file opened for writing, and the time it gets.
@@ -129,7 +129,7 @@ void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTi
   std::string path = common::PathToBytes(fileName);
   if (journal && isDate) {
     JournalRecord record = recordBefore(std::move(path), local, load, services, stamps);
-    journal->Record(record.Path, record.Before, record.After);
+    journal->Record(record);
     path = std::move(record.Path);
   }
   OpenedForStamp opened = openForStamp(path, isDate, local, services);

@@ -56,7 +56,7 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
     detail = text::kLeftAlone;
     return Outcome::LeftAlone;
   }
-  if (own) own->Record(record.Path, now, record.Before);
+  if (own) own->Record({record.Path, now, record.Before, file->Identity()});
   if ((error = file->SetLastWriteTime(record.Before.Seconds, record.Before.Nanoseconds)) != 0) {
     detail = std::u16string(text::kCannotSet) + common::SystemErrorText(error);
     return Outcome::Failed;

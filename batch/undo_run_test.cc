@@ -37,7 +37,7 @@ class UndoRunTest : public ::testing::Test {
   std::string stampWithJournal(const std::vector<std::string>& paths, FileTime after) {
     JournalWriter writer(settings, {}, "", files);
     for (const std::string& path : paths) {
-      writer.Record(path, modified(path), after);
+      writer.Record({path, modified(path), after, {}});
       setModified(path, after);
     }
     writer.Finish({static_cast<int>(paths.size()), static_cast<int>(paths.size()), 0, false});
@@ -121,9 +121,9 @@ TEST_F(UndoRunTest, AFileStampedTwiceGetsTheTimeItHadBeforeBoth) {
   const std::string a = tree.Write("a.eml", "a");
   setModified(a, {1000, 500});
   const std::string journalPath = killedRun([&](JournalWriter& writer) {
-    writer.Record(a, {1000, 500}, {2000, 0});
+    writer.Record({a, {1000, 500}, {2000, 0}, {}});
     setModified(a, {2000, 0});
-    writer.Record(a, {2000, 0}, {2000, 0});
+    writer.Record({a, {2000, 0}, {2000, 0}, {}});
   });
   testing::RecordingFrontEnd frontEnd;
   const UndoCounts counts = UndoJournal(ReadJournal(journalPath, files, true), nullptr, false,
@@ -138,7 +138,7 @@ TEST_F(UndoRunTest, AFileTheRunDidNotGetToChangeIsNoProblem) {
   const std::string a = tree.Write("a.eml", "a");
   setModified(a, {1000, 500});
   const std::string journalPath = killedRun([&](JournalWriter& writer) {
-    writer.Record(a, {1000, 500}, {2000, 0});  // killed before the change
+    writer.Record({a, {1000, 500}, {2000, 0}, {}});  // killed before the change
   });
   testing::RecordingFrontEnd frontEnd;
   const UndoCounts counts = UndoJournal(ReadJournal(journalPath, files, true), nullptr, false,
@@ -200,7 +200,7 @@ TEST_F(UndoRunTest, LatestJournalIsTheNewestThatChangedSomething) {
   EXPECT_EQ(LatestJournal(settings.Folder, files), first);
   settings.Clock = &laterClock;
   const std::string newest = killedRun([&](JournalWriter& writer) {
-    writer.Record(a, {2000, 0}, {3000, 0});
+    writer.Record({a, {2000, 0}, {3000, 0}, {}});
   });
   EXPECT_EQ(LatestJournal(settings.Folder, files), newest);
 }

@@ -55,6 +55,10 @@ int lockWholeFile(const Fd& fd, short type) {
   return 0;  // ENOLCK, EINVAL, EOPNOTSUPP: no locking here
 }
 
+FileIdentity identityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 class SystemReadableFile final : public ReadableFile {
  public:
   explicit SystemReadableFile(Fd&& fd) : FFd(std::move(fd)) {}
@@ -83,6 +87,10 @@ class SystemReadableFile final : public ReadableFile {
     examine();
     return FKind;
   }
+  FileIdentity Identity() const override {
+    examine();
+    return FIdentity;
+  }
 
  private:
   void examine() const {
@@ -91,6 +99,7 @@ class SystemReadableFile final : public ReadableFile {
     struct stat st;
     if (::fstat(FFd.get(), &st) != 0) return;
     FSize = static_cast<int64_t>(st.st_size);
+    FIdentity = identityOf(st);
     FKind = S_ISREG(st.st_mode)   ? FileKind::Regular
             : S_ISDIR(st.st_mode) ? FileKind::Directory
                                   : FileKind::Other;
@@ -100,6 +109,7 @@ class SystemReadableFile final : public ReadableFile {
   mutable bool FExamined = false;
   mutable int64_t FSize = 0;
   mutable FileKind FKind = FileKind::Unreadable;
+  mutable FileIdentity FIdentity;
 };
 
 class SystemWritableFile final : public WritableFile {
@@ -133,6 +143,10 @@ class SystemWritableFile final : public WritableFile {
     return 0;
   }
   int Close() override { return FFd.reset(); }
+  FileIdentity Identity() const override {
+    struct stat st;
+    return ::fstat(FFd.get(), &st) == 0 ? identityOf(st) : FileIdentity{};
+  }
 
  private:
   Fd FFd;

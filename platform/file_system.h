@@ -39,6 +39,17 @@ struct FileTime {
   friend bool operator==(const FileTime&, const FileTime&) = default;
 };
 
+// What tells one file from every other on the machine, whatever name reaches it: the device and
+// file number on Linux, the volume serial number and file index on Windows. Two names of one
+// file (a hard link, a link, a folder named twice) have the same identity; a file renamed over a
+// name, or put in its place, has another. Both numbers are 0 where the system cannot tell them.
+struct FileIdentity {
+  uint64_t Volume = 0;
+  uint64_t File = 0;
+  bool Known() const { return Volume != 0 || File != 0; }
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 struct FileStatus {
   FileKind Kind = FileKind::Missing;
   int Error = 0;  // the error code when Missing or Unreadable
@@ -74,6 +85,8 @@ class ReadableFile {
   virtual int64_t Size() const = 0;
   // What was opened: Regular, Directory or Other (Unreadable when that cannot be told).
   virtual FileKind Kind() const = 0;
+  // The identity of the file opened; unknown (both 0) where it cannot be told.
+  virtual FileIdentity Identity() const { return {}; }
 };
 
 class WritableFile {
@@ -88,6 +101,8 @@ class WritableFile {
   virtual int Write(const void* data, size_t count) = 0;
   // Closes the file; 0 or the error code. The destructor closes it too, ignoring errors.
   virtual int Close() = 0;
+  // The identity of the file opened; unknown (both 0) where it cannot be told.
+  virtual FileIdentity Identity() const { return {}; }
 };
 
 class FileSystem {

@@ -76,6 +76,12 @@ void identify(HANDLE handle, uint64_t& device, uint64_t& inode) {
   inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
 
+FileIdentity identityOf(HANDLE handle) {
+  FileIdentity identity;
+  identify(handle, identity.Volume, identity.File);
+  return identity;
+}
+
 class SystemReadableFile final : public ReadableFile {
  public:
   explicit SystemReadableFile(Handle&& handle) : FHandle(std::move(handle)) {}
@@ -112,6 +118,7 @@ class SystemReadableFile final : public ReadableFile {
         return FileKind::Other;
     }
   }
+  FileIdentity Identity() const override { return identityOf(FHandle.get()); }
 
  private:
   Handle FHandle;
@@ -151,6 +158,7 @@ class SystemWritableFile final : public WritableFile {
     return 0;
   }
   int Close() override { return FHandle.reset(); }
+  FileIdentity Identity() const override { return identityOf(FHandle.get()); }
 
  private:
   Handle FHandle;
