@@ -1,7 +1,6 @@
 #include "message/compound_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "common/ascii.h"
@@ -13,6 +12,7 @@ constexpr uint32_t kMaxRegularSector = 0xFFFFFFFA;
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr uint32_t kFreeSector = 0xFFFFFFFF;
 constexpr size_t kHeaderBytes = 512;
+constexpr int64_t kHeadBytes = 4096;
 constexpr size_t kHeaderDifatEntries = 109;
 constexpr size_t kEntryBytes = 128;
 constexpr uint32_t kMiniSectorSize = 64;
@@ -53,6 +53,10 @@ CompoundFile::CompoundFile(platform::ReadableFile& file) : FFile(file) {
 }
 
 void CompoundFile::readBytes(int64_t offset, char* buffer, size_t count) const {
+  if (offset >= 0 && static_cast<uint64_t>(offset) + count <= FHead.size()) {
+    std::memcpy(buffer, FHead.data() + offset, count);
+    return;
+  }
   size_t done = 0;
   while (done < count) {
     const int64_t n = FFile.ReadAt(offset + static_cast<int64_t>(done), buffer + done, count - done);
@@ -66,9 +70,14 @@ void CompoundFile::readBytes(int64_t offset, char* buffer, size_t count) const {
 
 void CompoundFile::readHeader() {
   if (FFileSize < static_cast<int64_t>(kHeaderBytes)) unreadable();
-  std::array<char, kHeaderBytes> header;
-  readBytes(0, header.data(), header.size());
-  if (std::memcmp(header.data(), kSignature, sizeof kSignature) != 0) unreadable();
+  // The header comes with the rest of its 4 KiB page (a version 4 file's header sector is that
+  // page), in one read: where a writer puts the first FAT sector, the directory and the mini FAT
+  // right after the header, as most do, they cost no read of their own.
+  std::string head(static_cast<size_t>(std::min<int64_t>(FFileSize, kHeadBytes)), '\0');
+  readBytes(0, head.data(), head.size());
+  FHead = std::move(head);
+  const char* header = FHead.data();
+  if (std::memcmp(header, kSignature, sizeof kSignature) != 0) unreadable();
   const uint16_t major = le16(&header[26]);
   const uint16_t byteOrder = le16(&header[28]);
   const uint16_t shift = le16(&header[30]);
@@ -158,18 +167,17 @@ uint32_t CompoundFile::chainSector(Chain& chain, uint64_t k) const {
 
 void CompoundFile::readDirectory() {
   // The directory has no size of its own: its chain is followed to its end, at most as far as
-  // the file has sectors.
+  // the file has sectors, and then read in runs of neighbouring sectors.
   Chain chain{FFirstDirectory, {}, {}};
-  std::string bytes;
-  for (uint64_t k = 0;; ++k) {
-    if (k > 0) {
-      const uint32_t next = nextSector(chain.Sectors.back());
-      if (next == kEndOfChain) break;
-    }
-    const uint32_t sector = chainSector(chain, k);
-    const size_t at = bytes.size();
-    bytes.resize(at + FSectorSize);
-    readBytes(static_cast<int64_t>(sector + 1) << FShift, bytes.data() + at, FSectorSize);
+  chainSector(chain, 0);
+  while (nextSector(chain.Sectors.back()) != kEndOfChain) chainSector(chain, chain.Sectors.size());
+  std::string bytes(chain.Sectors.size() * size_t{FSectorSize}, '\0');
+  for (size_t k = 0; k < chain.Sectors.size();) {
+    size_t run = 1;
+    while (k + run < chain.Sectors.size() && chain.Sectors[k + run] == chain.Sectors[k] + run) ++run;
+    readBytes(static_cast<int64_t>(chain.Sectors[k] + 1) << FShift, bytes.data() + (k << FShift),
+              run << FShift);
+    k += run;
   }
   const size_t count = bytes.size() / kEntryBytes;
   FEntries.resize(count);

@@ -1,7 +1,8 @@
 // A Microsoft compound file (the structured storage Outlook saves an item in) read through a file
 // opened for reading: the header, the FAT through the header's and further DIFAT sectors, the
 // directory, the mini FAT and the mini stream. Only the sectors a look-up leads to are read, each
-// once; a 20 MB item whose attachment is never asked for costs about what a small one costs.
+// once (and the header with the rest of its 4 KiB page); a 20 MB item whose attachment is never
+// asked for costs about what a small one costs.
 //
 // The file comes from other people. Every sector number is checked against the sectors the file
 // has before it is read, every chain is followed at most as far as the file has sectors and fails
@@ -108,6 +109,7 @@ class CompoundFile {
   std::vector<uint32_t> FHeaderDifat;
   std::vector<Entry> FEntries;
   uint64_t FMiniStreamSize = 0;
+  std::string FHead;  // the file's first 4 KiB (less in a smaller file), read with the header
 
   // What has been read so far; a reader is used on one thread.
   mutable std::unordered_map<uint32_t, std::vector<uint32_t>> FFat;    // by FAT sector index
