@@ -44,10 +44,14 @@ TEST(MessageKindsTest, KindOfANameAndHowItIsRead) {
     std::optional<MessageKind> Kind;
   };
   const Case cases[] = {
-      {"a.eml", MessageKind::Eml},       {"A.EmL", MessageKind::Eml},
-      {".eml", MessageKind::Eml},        {"a.emlx", MessageKind::Emlx},
-      {"1.partial.EMLX", MessageKind::Emlx}, {"x.MSG", MessageKind::Msg},
-      {"x.msg.bak", std::nullopt},       {"msg", std::nullopt},
+      {"a.eml", MessageKind::Eml},
+      {"A.EmL", MessageKind::Eml},
+      {".eml", MessageKind::Eml},
+      {"a.emlx", MessageKind::Emlx},
+      {"1.partial.EMLX", MessageKind::Emlx},
+      {"x.MSG", MessageKind::Msg},
+      {"x.msg.bak", std::nullopt},
+      {"msg", std::nullopt},
       {"1300000000.M1P1.host:2,S", std::nullopt},
   };
   for (const Case& c : cases) {

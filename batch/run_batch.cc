@@ -90,7 +90,8 @@ void classifyTelling(const std::u16string& path, const PathLook& look, FileList&
 // The rule a named path is taken by: a file that its name does not make a message file of a
 // kind asked for may still lie in a Maildir.
 TakeRule namedPathRule(const std::u16string& path, const PathLook& look,
-                       const std::optional<MessageKinds>& kinds, const platform::FileSystem& files) {
+                       const std::optional<MessageKinds>& kinds,
+                       const platform::FileSystem& files) {
   if (!kinds) return {};
   TakeRule rule{&*kinds, false};
   const std::optional<MessageKind> named = KindOfPath(path);
@@ -325,8 +326,8 @@ class Run {
     // With a journal, the run's own stamps are counted, so that the records can carry the times
     // the loads saw.
     const std::unique_ptr<OwnStamps> stamps = journal ? std::make_unique<OwnStamps>() : nullptr;
-    StampOptions options{FSettings.DryRun, FSettings.Strict, FSettings.FallbackReceived,
-                         journal, stamps.get()};
+    StampOptions options{FSettings.DryRun, FSettings.Strict, FSettings.FallbackReceived, journal,
+                         stamps.get()};
     if (FSettings.Kinds) options.Kinds = *FSettings.Kinds;
     const auto count = [&](bool stamped) { ++(stamped ? counts.Changed : counts.Failed); };
     int number = 0;

@@ -160,7 +160,8 @@ FileDate readOutlookDate(const std::u16string& fileName, const platform::Service
                          const StampOptions& options, uint64_t stampsBefore, TimeAtLoad& load) {
   const message::OutlookItem item = message::LoadOutlookItem(fileName, services);
   load = TimeSeenAtLoad(stampsBefore, item.StatusAtLoad);
-  if (item.Times.SubmitTime) return convertDate(message::DateTextOf(*item.Times.SubmitTime), services, options);
+  if (item.Times.SubmitTime)
+    return convertDate(message::DateTextOf(*item.Times.SubmitTime), services, options);
   std::optional<message::TQmMessage> headers;
   if (item.TransportHeaders) {
     headers.emplace(services);

@@ -162,8 +162,8 @@ const std::u16string& outlookItemOf(size_t size, bool headersOnly) {
     if (!headersOnly) spec.SubmitTime = testing::FileTimeOf(1300152031);
     spec.UnicodeHeaders = kHeaderBlock;
     spec.Attachments = {bodyOf(size > 8 * 1024 ? size - 8 * 1024 : 0)};
-    const std::filesystem::path path = folder.Path / ("item-" + std::to_string(size) +
-                                                      (headersOnly ? "-headers" : "") + ".msg");
+    const std::filesystem::path path =
+        folder.Path / ("item-" + std::to_string(size) + (headersOnly ? "-headers" : "") + ".msg");
     std::ofstream(path, std::ios::binary) << testing::WriteOutlookItem(spec).Bytes;
     it = files.emplace(std::pair(size, headersOnly), common::TextFromUtf8(path.string())).first;
   }

@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path corpus = argv[1];
-  const std::string headers = "Received: by x; Tue, 15 Mar 2011 11:00:00 +0900\r\n"
-                              "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\nSubject: s\r\n\r\n";
+  const std::string headers =
+      "Received: by x; Tue, 15 Mar 2011 11:00:00 +0900\r\n"
+      "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\nSubject: s\r\n\r\n";
   std::vector<OutlookItemSpec> specs(6);
   specs[0].SubmitTime = FileTimeOf(1300152031, 1234567);
   specs[1].UnicodeHeaders = headers;

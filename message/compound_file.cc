@@ -22,8 +22,8 @@ constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1
 [[noreturn]] void unreadable() { throw ECompoundFileUnreadable(); }
 
 uint16_t le16(const char* p) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(p[0]) |
-                               static_cast<unsigned char>(p[1]) << 8);
+  return static_cast<uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1])
+                                                                      << 8);
 }
 
 uint32_t le32(const char* p) {
@@ -59,7 +59,8 @@ void CompoundFile::readBytes(int64_t offset, char* buffer, size_t count) const {
   }
   size_t done = 0;
   while (done < count) {
-    const int64_t n = FFile.ReadAt(offset + static_cast<int64_t>(done), buffer + done, count - done);
+    const int64_t n =
+        FFile.ReadAt(offset + static_cast<int64_t>(done), buffer + done, count - done);
     if (n < 0) unreadable();
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -116,7 +117,8 @@ const std::vector<uint32_t>& CompoundFile::difatSector(uint32_t index) const {
   while (FDifatChain.size() <= index) {
     uint32_t sector = FFirstDifat;
     if (!FDifatChain.empty()) {
-      const std::vector<uint32_t>& previous = difatSector(static_cast<uint32_t>(FDifatChain.size() - 1));
+      const std::vector<uint32_t>& previous =
+          difatSector(static_cast<uint32_t>(FDifatChain.size() - 1));
       sector = previous.back();
     }
     checkSector(sector);
@@ -156,8 +158,7 @@ uint32_t CompoundFile::nextSector(uint32_t sector) const {
 uint32_t CompoundFile::chainSector(Chain& chain, uint64_t k) const {
   if (k >= FSectorCount) unreadable();
   while (chain.Sectors.size() <= k) {
-    const uint32_t sector =
-        chain.Sectors.empty() ? chain.Start : nextSector(chain.Sectors.back());
+    const uint32_t sector = chain.Sectors.empty() ? chain.Start : nextSector(chain.Sectors.back());
     checkSector(sector);
     if (!chain.Seen.insert(sector).second) unreadable();  // the chain loops
     chain.Sectors.push_back(sector);
@@ -174,7 +175,8 @@ void CompoundFile::readDirectory() {
   std::string bytes(chain.Sectors.size() * size_t{FSectorSize}, '\0');
   for (size_t k = 0; k < chain.Sectors.size();) {
     size_t run = 1;
-    while (k + run < chain.Sectors.size() && chain.Sectors[k + run] == chain.Sectors[k] + run) ++run;
+    while (k + run < chain.Sectors.size() && chain.Sectors[k + run] == chain.Sectors[k] + run)
+      ++run;
     readBytes(static_cast<int64_t>(chain.Sectors[k] + 1) << FShift, bytes.data() + (k << FShift),
               run << FShift);
     k += run;
@@ -190,8 +192,8 @@ void CompoundFile::readDirectory() {
     entry.Name.resize(units);
     for (size_t c = 0; c < units; ++c) entry.Name[c] = static_cast<char16_t>(le16(p + 2 * c));
     const uint8_t type = static_cast<uint8_t>(p[66]);
-    entry.Type = type == 1 || type == 2 || type == 5 ? static_cast<EntryType>(type)
-                                                      : EntryType::Unused;
+    entry.Type =
+        type == 1 || type == 2 || type == 5 ? static_cast<EntryType>(type) : EntryType::Unused;
     entry.Left = le32(p + 68);
     entry.Right = le32(p + 72);
     entry.Child = le32(p + 76);

@@ -41,8 +41,8 @@ class ResumedStream final : public TQmStream {
 };
 
 [[noreturn]] void throwNoByteCount() {
-  throw common::EQmMessageException(
-      common::UserText(common::N_(u"Apple Mail のメッセージファイルの先頭行がバイト数ではありません。")));
+  throw common::EQmMessageException(common::UserText(
+      common::N_(u"Apple Mail のメッセージファイルの先頭行がバイト数ではありません。")));
 }
 
 // Reads the count line and gives back the bytes read after it.

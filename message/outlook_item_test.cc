@@ -90,8 +90,11 @@ TEST(CompoundFileTest, ReadsBackEveryStreamTheWriterWrote) {
     root.Children.push_back({u"at", false, pattern(4096, 3), {}});
     root.Children.push_back({u"empty", false, {}, {}});
     root.Children.push_back({u"large", false, pattern(c.Large, 4), {}});
-    root.Children.push_back({u"inner", true, {}, {{u"deep", false, pattern(700, 5), {}},
-                                                   {u"Deeper", true, {}, {{u"x", false, "y", {}}}}}});
+    root.Children.push_back(
+        {u"inner",
+         true,
+         {},
+         {{u"deep", false, pattern(700, 5), {}}, {u"Deeper", true, {}, {{u"x", false, "y", {}}}}}});
     const CfbImage image = WriteCompoundFile(root, c.Shift);
     if (c.Large > (7u << 20) && c.Shift == 9) {
       ASSERT_GT(image.DifatSectorCount, 0u);
@@ -100,7 +103,8 @@ TEST(CompoundFileTest, ReadsBackEveryStreamTheWriterWrote) {
     const CompoundFile compound(file);
     EXPECT_EQ(compound.SectorSize(), 1u << c.Shift);
     expectSameTree(compound, CompoundFile::kRoot, root, "");
-    EXPECT_EQ(compound.FindChild(CompoundFile::kRoot, u"LARGE"), compound.FindChild(CompoundFile::kRoot, u"large"));
+    EXPECT_EQ(compound.FindChild(CompoundFile::kRoot, u"LARGE"),
+              compound.FindChild(CompoundFile::kRoot, u"large"));
   }
 }
 
@@ -112,7 +116,7 @@ TEST(CompoundFileTest, StreamLargerThanTheCallerTakesIsNotRead) {
                ECompoundFileUnreadable);
 }
 
-constexpr int64_t kSent = 1300152031;      // 2011-03-15 01:20:31 UTC
+constexpr int64_t kSent = 1300152031;       // 2011-03-15 01:20:31 UTC
 constexpr int64_t kDelivered = 1300155600;  // 2011-03-15 02:20:00 UTC
 constexpr char kHeaders[] =
     "Received: from a by b; Tue, 15 Mar 2011 11:00:00 +0900\r\n"
@@ -193,7 +197,8 @@ TEST(OutlookItemTest, DamagedFilesAreNoReadableItem) {
   };
   const auto startOf = [](const CfbImage& image, size_t entry) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(image.Bytes[entry + 116 + i]);
+    for (int i = 3; i >= 0; --i)
+      v = v << 8 | static_cast<unsigned char>(image.Bytes[entry + 116 + i]);
     return v;
   };
   struct Case {
@@ -225,13 +230,13 @@ TEST(OutlookItemTest, DamagedFilesAreNoReadableItem) {
          const uint32_t d = im.FirstDirectorySector;
          put32(im.Bytes, im.FatEntryOffset(d + 2), d);
        }},
-      {"directory starts beyond the end",
-       [&](CfbImage& im) { put32(im.Bytes, 48, 0x7FFFFFFF); }},
+      {"directory starts beyond the end", [&](CfbImage& im) { put32(im.Bytes, 48, 0x7FFFFFFF); }},
       {"directory tree loops",
        [&](CfbImage& im) {
          const size_t root = im.EntryOffset(0);
          uint32_t child = 0;
-         for (int i = 3; i >= 0; --i) child = child << 8 | static_cast<unsigned char>(im.Bytes[root + 76 + i]);
+         for (int i = 3; i >= 0; --i)
+           child = child << 8 | static_cast<unsigned char>(im.Bytes[root + 76 + i]);
          put32(im.Bytes, im.EntryOffset(child) + 68, child);
        }},
       {"directory entry points outside the directory",

@@ -64,9 +64,12 @@ TEST(CompoundFileOlefileTest, IndependentReaderFindsEveryStreamTheWriterWrote) {
       {"item with 8-bit headers, 4096-byte sectors", 12, testing::OutlookItemTree(eightBit)},
       // More FAT sectors than the header holds: an 8 MB stream in 512-byte sectors.
       {"DIFAT sectors", 9,
-       CfbNode{u"Root Entry", true, {}, {{u"big", false, bytes(8u << 20, 4), {}},
-                                         {u"small", false, bytes(63, 5), {}},
-                                         {u"sub", true, {}, {{u"in", false, bytes(4096, 6), {}}}}}}},
+       CfbNode{u"Root Entry",
+               true,
+               {},
+               {{u"big", false, bytes(8u << 20, 4), {}},
+                {u"small", false, bytes(63, 5), {}},
+                {u"sub", true, {}, {{u"in", false, bytes(4096, 6), {}}}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

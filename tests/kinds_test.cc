@@ -47,7 +47,9 @@ std::string write(const TempTree& tree, const std::string& relative, const std::
   return path;
 }
 
-std::string eml(const std::string& date) { return "Date: " + date + "\r\nSubject: s\r\n\r\nbody\r\n"; }
+std::string eml(const std::string& date) {
+  return "Date: " + date + "\r\nSubject: s\r\n\r\nbody\r\n";
+}
 
 std::string emlx(const std::string& message) {
   return std::to_string(message.size()) + "\n" + message +
@@ -69,7 +71,8 @@ TEST(KindsTest, EveryKindIsStampedAsItsEmlTwin) {
   std::map<std::string, std::string> twins;  // file -> its twin
   const auto pair = [&](const std::string& file, const std::string& content,
                         const std::string& date) {
-    twins[write(tree, file, content)] = write(tree, "twins/" + std::to_string(twins.size()) + ".eml", eml(date));
+    twins[write(tree, file, content)] =
+        write(tree, "twins/" + std::to_string(twins.size()) + ".eml", eml(date));
   };
   pair("mail/plain.eml", eml("Tue, 15 Mar 2011 10:20:31 +0900"), "Tue, 15 Mar 2011 10:20:31 +0900");
   pair("mail/apple/1.emlx", emlx(eml("Wed, 12 Jan 2011 10:00:00 -0500")),
@@ -81,8 +84,9 @@ TEST(KindsTest, EveryKindIsStampedAsItsEmlTwin) {
   sent.Attachments = {std::string(30000, 'a')};
   pair("mail/outlook/sent.msg", item(sent), "Sat, 1 Jul 2023 23:59:59 +0000");
   OutlookItemSpec headers;
-  headers.UnicodeHeaders = "Received: by x; Mon, 2 Jan 2012 00:00:00 +0000\r\n"
-                           "Date: Sun, 1 Jan 2012 09:08:07 +0900\r\n\r\n";
+  headers.UnicodeHeaders =
+      "Received: by x; Mon, 2 Jan 2012 00:00:00 +0000\r\n"
+      "Date: Sun, 1 Jan 2012 09:08:07 +0900\r\n\r\n";
   headers.SectorShift = 12;
   pair("mail/outlook/HEADERS.MSG", item(headers), "Sun, 1 Jan 2012 09:08:07 +0900");
   OutlookItemSpec eightBit;
@@ -127,7 +131,8 @@ TEST(KindsTest, EveryKindIsStampedAsItsEmlTwin) {
 #ifndef _WIN32
   const Outcome undo = runCli(tree, {"--undo"});
   EXPECT_EQ(undo.Status, 0) << undo.Err;
-  for (const auto& [file, twin] : twins) EXPECT_EQ(TempTree::ModificationTime(file), kUntouched) << file;
+  for (const auto& [file, twin] : twins)
+    EXPECT_EQ(TempTree::ModificationTime(file), kUntouched) << file;
 #endif
 }
 
@@ -149,8 +154,9 @@ TEST(KindsTest, ItemsWithoutASentTimeAndDamagedFilesFailWithAWord) {
   const std::string absurd =
       write(tree, "absurd.emlx", "99999999999999\n" + eml("Tue, 15 Mar 2011 10:20:31 +0900"));
   const std::string twin = write(tree, "twin.eml", eml("Tue, 15 Mar 2011 01:20:31 +0000"));
-  const std::vector<std::string> all = {"draft.msg", "received.msg", "neither.msg", "damaged.msg",
-                                        "nocount.emlx", "absurd.emlx", "twin.eml"};
+  const std::vector<std::string> all = {"draft.msg",   "received.msg", "neither.msg",
+                                        "damaged.msg", "nocount.emlx", "absurd.emlx",
+                                        "twin.eml"};
 
   std::vector<std::string> arguments = {"--kind=msg,emlx,eml", "-i", "--error-log=errors.log"};
   arguments.insert(arguments.end(), all.begin(), all.end());
@@ -161,7 +167,8 @@ TEST(KindsTest, ItemsWithoutASentTimeAndDamagedFilesFailWithAWord) {
   const std::string log = TempTree::ReadAll(tree.Path("errors.log"));
   EXPECT_TRUE(contains(log, "Outlook のアイテムに送信日時がありません")) << log;
   EXPECT_TRUE(contains(log, "Outlook のアイテムとして読み取れないファイルです。")) << log;
-  EXPECT_TRUE(contains(log, "Apple Mail のメッセージファイルの先頭行がバイト数ではありません。")) << log;
+  EXPECT_TRUE(contains(log, "Apple Mail のメッセージファイルの先頭行がバイト数ではありません。"))
+      << log;
   EXPECT_TRUE(contains(strict.Err, "7 files: 1 stamped, 6 failed")) << strict.Err;
 
   arguments.push_back("--fallback=received");
@@ -206,7 +213,10 @@ TEST(KindsTest, KindsNotAskedForAreLeftAloneWithAWord) {
        0,
        {"3 files: 3 would be stamped", "1 .eml file left alone; --kind=eml stamps it\n"},
        {"Outlook item"}},
-      {{"-n", "mail/b.msg"}, 1, {"cannot stamp 'mail/b.msg': not a message file (*.eml)\n"}, {"--kind"}},
+      {{"-n", "mail/b.msg"},
+       1,
+       {"cannot stamp 'mail/b.msg': not a message file (*.eml)\n"},
+       {"--kind"}},
       {{"-n", "--kind=eml,emlx", "mail/b.msg"},
        1,
        {"cannot stamp 'mail/b.msg': not a message file (*.eml, *.emlx); --kind=msg stamps Outlook "
@@ -224,7 +234,8 @@ TEST(KindsTest, KindsNotAskedForAreLeftAloneWithAWord) {
     const Outcome run = runCli(tree, c.Arguments);
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     for (const std::string& said : c.Said) EXPECT_TRUE(contains(run.Err, said)) << run.Err;
-    for (const std::string& notSaid : c.NotSaid) EXPECT_FALSE(contains(run.Err, notSaid)) << run.Err;
+    for (const std::string& notSaid : c.NotSaid)
+      EXPECT_FALSE(contains(run.Err, notSaid)) << run.Err;
   }
 }
 

@@ -138,7 +138,9 @@ inline CfbImage WriteCompoundFile(const CfbNode& root, int sectorShift = 9) {
     mini += data;
     mini.resize((first + count) * 64, '\0');
   }
-  const auto sectorsFor = [&](uint64_t bytes) { return static_cast<uint32_t>((bytes + ss - 1) / ss); };
+  const auto sectorsFor = [&](uint64_t bytes) {
+    return static_cast<uint32_t>((bytes + ss - 1) / ss);
+  };
   const uint32_t dirSectors = sectorsFor(flat.size() * 128);
   const uint32_t miniFatSectors = sectorsFor(miniFat.size() * 4);
   const uint32_t miniSectors = sectorsFor(mini.size());
@@ -205,7 +207,8 @@ inline CfbImage WriteCompoundFile(const CfbNode& root, int sectorShift = 9) {
       const uint32_t index = 109 + d * (perFat - 1) + k;
       put32(b, offset(difatSectors[d]) + 4 * k, index < fat ? image.FatSectors[index] : kFree);
     }
-    put32(b, offset(difatSectors[d]) + 4 * (perFat - 1), d + 1 < difat ? difatSectors[d + 1] : kEnd);
+    put32(b, offset(difatSectors[d]) + 4 * (perFat - 1),
+          d + 1 < difat ? difatSectors[d + 1] : kEnd);
   }
   for (size_t k = 0; k < fatTable.size(); ++k)
     put32(b, offset(image.FatSectors[k / perFat]) + 4 * (k % perFat), fatTable[k]);
@@ -247,10 +250,11 @@ inline CfbImage WriteCompoundFile(const CfbNode& root, int sectorShift = 9) {
 struct OutlookItemSpec {
   std::optional<uint64_t> SubmitTime;    // PidTagClientSubmitTime, a FILETIME
   std::optional<uint64_t> DeliveryTime;  // PidTagMessageDeliveryTime
-  std::optional<std::string> UnicodeHeaders;  // PidTagTransportMessageHeaders as UTF-16 (ASCII given)
+  std::optional<std::string>
+      UnicodeHeaders;  // PidTagTransportMessageHeaders as UTF-16 (ASCII given)
   std::optional<std::string> EightBitHeaders;  // the same as an 8-bit string
   std::string Subject = "Hello";
-  std::string Body;  // PidTagBody as an 8-bit string; none when empty
+  std::string Body;                      // PidTagBody as an 8-bit string; none when empty
   std::vector<std::string> Attachments;  // each one's bytes
   int Recipients = 1;
   int SectorShift = 9;
@@ -296,8 +300,8 @@ inline CfbNode OutlookItemTree(const OutlookItemSpec& spec) {
   if (spec.SubmitTime) times += propertyEntry(0x00390040, 6, *spec.SubmitTime);
   if (spec.DeliveryTime) times += propertyEntry(0x0E060040, 6, *spec.DeliveryTime);
   std::string others;
-  others += propertyEntry(0x0E070003, 6, 0x11);             // message flags
-  others += propertyEntry(0x3FFD0003, 6, 65001);            // code page
+  others += propertyEntry(0x0E070003, 6, 0x11);                         // message flags
+  others += propertyEntry(0x3FFD0003, 6, 65001);                        // code page
   others += propertyEntry(0x0037001F, 6, spec.Subject.size() * 2 + 2);  // subject's length
   others += propertyEntry(0x30070040, 6, FileTimeOf(1'600'000'000));    // creation time
   props += spec.PropertiesFirst ? times + others : others + times;
@@ -305,22 +309,27 @@ inline CfbNode OutlookItemTree(const OutlookItemSpec& spec) {
   root.Children.push_back({u"__substg1.0_0037001F", false, utf16(spec.Subject, true), {}});
   root.Children.push_back({u"__substg1.0_001A001F", false, utf16("IPM.Note", true), {}});
   if (spec.UnicodeHeaders)
-    root.Children.push_back({u"__substg1.0_007D001F", false, utf16(*spec.UnicodeHeaders, false), {}});
+    root.Children.push_back(
+        {u"__substg1.0_007D001F", false, utf16(*spec.UnicodeHeaders, false), {}});
   if (spec.EightBitHeaders)
     root.Children.push_back({u"__substg1.0_007D001E", false, *spec.EightBitHeaders, {}});
   if (!spec.Body.empty()) root.Children.push_back({u"__substg1.0_1000001E", false, spec.Body, {}});
-  root.Children.push_back({u"__nameid_version1.0", true, {}, {
-      {u"__substg1.0_00020102", false, std::string(16, '\0'), {}},
-      {u"__substg1.0_00030102", false, std::string(8, '\0'), {}},
-      {u"__substg1.0_00040102", false, {}, {}}}});
+  root.Children.push_back({u"__nameid_version1.0",
+                           true,
+                           {},
+                           {{u"__substg1.0_00020102", false, std::string(16, '\0'), {}},
+                            {u"__substg1.0_00030102", false, std::string(8, '\0'), {}},
+                            {u"__substg1.0_00040102", false, {}, {}}}});
   for (int r = 0; r < spec.Recipients; ++r) {
     char name[64];
     std::snprintf(name, sizeof name, "__recip_version1.0_#%08X", r);
     std::string recipientProps(8, '\0');
     recipientProps += propertyEntry(0x0C150003, 2, 1);
-    root.Children.push_back({std::u16string(name, name + std::strlen(name)), true, {}, {
-        {u"__properties_version1.0", false, recipientProps, {}},
-        {u"__substg1.0_3001001F", false, utf16("Someone", true), {}}}});
+    root.Children.push_back({std::u16string(name, name + std::strlen(name)),
+                             true,
+                             {},
+                             {{u"__properties_version1.0", false, recipientProps, {}},
+                              {u"__substg1.0_3001001F", false, utf16("Someone", true), {}}}});
   }
   for (size_t a = 0; a < spec.Attachments.size(); ++a) {
     char name[64];
@@ -328,10 +337,12 @@ inline CfbNode OutlookItemTree(const OutlookItemSpec& spec) {
     std::string attachProps(8, '\0');
     attachProps += propertyEntry(0x37050003, 2, 1);  // by value
     attachProps += propertyEntry(0x0E200003, 2, spec.Attachments[a].size());
-    root.Children.push_back({std::u16string(name, name + std::strlen(name)), true, {}, {
-        {u"__properties_version1.0", false, attachProps, {}},
-        {u"__substg1.0_3707001F", false, utf16("file.bin", true), {}},
-        {u"__substg1.0_37010102", false, spec.Attachments[a], {}}}});
+    root.Children.push_back({std::u16string(name, name + std::strlen(name)),
+                             true,
+                             {},
+                             {{u"__properties_version1.0", false, attachProps, {}},
+                              {u"__substg1.0_3707001F", false, utf16("file.bin", true), {}},
+                              {u"__substg1.0_37010102", false, spec.Attachments[a], {}}}});
   }
   return root;
 }
