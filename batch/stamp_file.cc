@@ -35,16 +35,29 @@ std::u16string receivedDate(const std::u16string& received) {
 FileDate convertDate(const std::u16string& value, const platform::Services& services,
                      const StampOptions& options) {
   if (value.empty())
-    throw common::EConvertError(common::UserText(N_(u"'%1'は日付または時刻ではありません。"),
-                                                 {common::UserText::Outside(value)}));
-  return ToFileDate(options.Strict
-                        ? maildate::ConvertStrictMailDate(value, services.Zone)
-                        : maildate::ConvertMailDate(value, services.Zone, services.Locale));
+    throw ENoDate(common::UserText(N_(u"'%1'は日付または時刻ではありません。"),
+                                   {common::UserText::Outside(value)}));
+  try {
+    return ToFileDate(options.Strict
+                          ? maildate::ConvertStrictMailDate(value, services.Zone)
+                          : maildate::ConvertMailDate(value, services.Zone, services.Locale));
+  } catch (const common::EConvertError& e) {
+    throw EDateNotUnderstood(e.Text());
+  }
+}
+
+common::UserText timeStampFailureText(int code) {
+  return common::UserText(N_(u"ファイルのタイムスタンプの変更に失敗しました。")) +
+         common::UserText::Plain(u"\n" + common::SystemErrorText(code));
 }
 
 [[noreturn]] void throwTimeStampFailure(int code) {
-  throw common::Exception(common::UserText(N_(u"ファイルのタイムスタンプの変更に失敗しました。")) +
-                          common::UserText::Plain(u"\n" + common::SystemErrorText(code)));
+  throw ETimeStampNotSet(timeStampFailureText(code));
+}
+
+// A packed value that is no date is refused with the system's invalid-argument code.
+[[noreturn]] void throwOutsideFileTimes() {
+  throw EOutsideFileTimes(timeStampFailureText(platform::kErrorInvalidArgument));
 }
 
 // A file opened for its new time, which it does not have yet.
@@ -103,7 +116,7 @@ OpenedForStamp openForStamp(const std::string& path, bool isDate, common::TDateT
   OpenedForStamp opened;
   // The open comes first, so a file that cannot be opened says so whatever its date.
   opened.File = openOrThrow(path, services.Files);
-  if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
+  if (!isDate) throwOutsideFileTimes();
   opened.Seconds = StampedMoment(local, services.Zone);
   opened.Local = local;
   return opened;
@@ -179,11 +192,20 @@ FileDate readOutlookDate(const std::u16string& fileName, const platform::Service
       if (!received.empty()) return convertDate(received, services, options);
     }
   }
-  throw common::EConvertError(common::UserText(
+  throw ENoDate(common::UserText(
       N_(u"Outlook のアイテムに送信日時がありません (送信されていない下書きかもしれません)。")));
 }
 
 }  // namespace
+
+FailureKind FailureKindOf(const std::exception& error) {
+  if (dynamic_cast<const common::EQmMessageCannotLoad*>(&error)) return FailureKind::Unreadable;
+  if (dynamic_cast<const ENoDate*>(&error)) return FailureKind::NoDate;
+  if (dynamic_cast<const EDateNotUnderstood*>(&error)) return FailureKind::DateNotUnderstood;
+  if (dynamic_cast<const EOutsideFileTimes*>(&error)) return FailureKind::OutsideFileTimes;
+  if (dynamic_cast<const ETimeStampNotSet*>(&error)) return FailureKind::NotWritten;
+  return FailureKind::Other;
+}
 
 platform::TimeZoneInformation ZoneAskedOnce::GetTimeZoneInformation() const {
   if (!FInfo) FInfo = FZone.GetTimeZoneInformation();
@@ -233,7 +255,7 @@ common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
   common::TDateTime local = 0;
   const bool isDate = TryFileDateToDateTime(packed, local);
   if (options.DryRun) {
-    if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
+    if (!isDate) throwOutsideFileTimes();
   } else {
     writeTimeStamp(fileName, isDate, local, services, options.Journal, load, options.Stamps);
   }

@@ -16,12 +16,17 @@ namespace {
 // The texts of an undo, kept together.
 namespace text {
 constexpr common::CatalogId kStatus = common::N_(u"ファイルの日付を元に戻します。");
-constexpr std::u16string_view kLeftAlone =
-    u"Its last-write time has changed since the run; it is left as it is.";
-constexpr std::u16string_view kGone = u"The file is gone: ";
-constexpr std::u16string_view kCannotOpen = u"The file cannot be opened to put its time back: ";
-constexpr std::u16string_view kCannotSet = u"The time cannot be put back: ";
+constexpr common::CatalogId kLeftAlone =
+    common::N_(u"Its last-write time has changed since the run; it is left as it is.");
+constexpr common::CatalogId kGone = common::N_(u"The file is gone: %1");
+constexpr common::CatalogId kCannotOpen =
+    common::N_(u"The file cannot be opened to put its time back: %1");
+constexpr common::CatalogId kCannotSet = common::N_(u"The time cannot be put back: %1");
 }  // namespace text
+
+common::UserText systemError(int error) {
+  return common::UserText::Plain(common::SystemErrorText(error));
+}
 
 enum class Outcome { Restored, AlreadyBack, LeftAlone, Gone, Failed };
 
@@ -31,7 +36,7 @@ common::TDateTime localTimeOf(platform::FileTime time, const platform::TimeZone&
 }
 
 Outcome restore(const JournalRecord& record, JournalWriter* own, const platform::FileSystem& files,
-                std::u16string& detail) {
+                common::UserText& detail) {
   // A file that has its time before needs no open: the run did not change it (a file the run
   // could not open has its record all the same), or it has been put back since.
   if (const platform::FileStatus status = files.Status(record.Path, true);
@@ -42,23 +47,22 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
       files.OpenExistingForWriting(record.Path, false, error);
   if (!file) {
     const bool gone = platform::IsNotFoundError(error) || error == ENOTDIR;
-    detail =
-        std::u16string(gone ? text::kGone : text::kCannotOpen) + common::SystemErrorText(error);
+    detail = common::UserText(gone ? text::kGone : text::kCannotOpen, {systemError(error)});
     return gone ? Outcome::Gone : Outcome::Failed;
   }
   platform::FileTime now;
   if ((error = file->GetLastWriteTime(now)) != 0) {
-    detail = std::u16string(text::kCannotOpen) + common::SystemErrorText(error);
+    detail = common::UserText(text::kCannotOpen, {systemError(error)});
     return Outcome::Failed;
   }
   if (now == record.Before) return Outcome::AlreadyBack;
   if (now != record.After) {
-    detail = text::kLeftAlone;
+    detail = common::UserText(text::kLeftAlone);
     return Outcome::LeftAlone;
   }
   if (own) own->Record({record.Path, now, record.Before, file->Identity()});
   if ((error = file->SetLastWriteTime(record.Before.Seconds, record.Before.Nanoseconds)) != 0) {
-    detail = std::u16string(text::kCannotSet) + common::SystemErrorText(error);
+    detail = common::UserText(text::kCannotSet, {systemError(error)});
     return Outcome::Failed;
   }
   file->Close();
@@ -89,7 +93,7 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
       return counts;
     }
     frontEnd.SetProgressPosition(++number);
-    std::u16string detail;
+    common::UserText detail;
     const std::u16string name = common::TextFromUtf8(it->Path);
     switch (restore(*it, own, services.Files, detail)) {
       case Outcome::Restored: {
@@ -116,8 +120,8 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
         ++counts.Failed;
         break;
     }
-    errors.push_back({name, common::UserText::Plain(detail)});
-    frontEnd.FileFailed(name, detail);
+    errors.push_back({name, detail});
+    frontEnd.FileFailed(name, detail.In(texts));
     if (!ignoreErrors) frontEnd.ShowWarning(WarningBoxText(name, errors.back().Detail).In(texts));
   }
   if (!errors.empty()) frontEnd.ShowReport(BuildReport(errors, texts));

@@ -15,6 +15,7 @@
 #include "batch/message_kinds.h"
 #include "batch/run_front_end.h"
 #include "batch/stamped_moment.h"
+#include "common/message_catalog.h"
 #include "cli/console_text.h"
 #include "cli/progress_line.h"
 #include "platform/terminal.h"
@@ -28,6 +29,8 @@ struct ConsoleSettings {
   bool DryRun = false;
   bool OutIsTerminal = false;  // escape outside text on stdout
   bool ErrIsTerminal = false;  // escape outside text on stderr
+  // The language of the console's own words; as written (English) when null.
+  const common::MessageCatalog* Texts = nullptr;
   // The kinds the run was given with --kind; none without the option.
   std::optional<batch::MessageKinds> Kinds;
 };
@@ -47,6 +50,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   bool CancellationRequested() override;
   void FileStamped(const std::u16string& fileName, common::TDateTime localTime) override;
   void FileFailed(const std::u16string& fileName, const std::u16string& detail) override;
+  void StampFailed(const batch::ErrorEntry& entry, const std::u16string& detail) override;
   void PathSkipped(const std::u16string& path, const batch::SkippedPath& why) override;
   void KindsLeftAlone(const batch::LeftAlone& counts) override { FLeftAlone = counts; }
   void FilesListed(int count) override { FListedCount = count; }
@@ -61,6 +65,8 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
 
   int StampedCount() const { return FStampedCount; }
   int FailedCount() const { return static_cast<int>(FFailures.size()); }
+  // What failed, file by file, in the order of the failures.
+  std::vector<batch::FailureKind> FailureKinds() const;
   int SkippedCount() const { return FSkippedCount; }
   // The files of other known kinds the walks left alone (a run given its kinds only).
   const batch::LeftAlone& LeftAloneCounts() const { return FLeftAlone; }
@@ -75,6 +81,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
  private:
   std::string outText(std::u16string_view text, LineBreaks lineBreaks) const;
   std::string errText(std::u16string_view text, LineBreaks lineBreaks) const;
+  const common::MessageCatalog& texts() const;
 
   std::ostream& FOut;
   std::ostream& FErr;
@@ -92,6 +99,14 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
 };
 
 // "2019-07-15 08:00:00 -0400": the local date-time of the moment and the offset then.
-std::string FormatShownTime(const batch::ShownTime& shown);
+std::u16string FormatShownTime(const batch::ShownTime& shown, const common::MessageCatalog& texts);
+
+// Why a file failed, in the console's own words where they say more than the report's: "no
+// Date header", a date outside what a file time holds, and a Date whose bytes are UTF-8 shown
+// decoded as UTF-8; otherwise the failure text. One line: its line breaks become blanks.
+std::u16string ConsoleReason(const batch::ErrorEntry& entry, const common::MessageCatalog& texts);
+
+// The text padded with blanks to take at least columns on a terminal.
+std::u16string PaddedToColumns(std::u16string text, int columns);
 
 }  // namespace quillmark::cli

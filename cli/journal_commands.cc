@@ -13,16 +13,13 @@
 namespace quillmark::cli {
 namespace {
 
-// The words of --list-runs and --undo, kept together.
-namespace text {
-constexpr char kNothingToUndo[] = ": no run has changed a file yet; there is nothing to undo\n";
-constexpr char kDidNotFinish[] = " recorded (the run did not finish)";
-constexpr char kInterrupted[] = " (interrupted)";
-constexpr char kUndoOf[] = "undo of ";
-constexpr char kJournal[] = "  journal: ";
-constexpr char kUnreadable[] = ": cannot list a run: ";
+using common::N_;
+using common::UserText;
+
+// How many of a run's paths --list-runs shows.
 constexpr size_t kTargetsShown = 3;
-}  // namespace text
+
+UserText number(int64_t count) { return UserText::Plain(common::AsciiToText(Thousands(count))); }
 
 // Characters a shell takes as they stand.
 bool shellPlain(char c) {
@@ -39,37 +36,39 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-std::string startText(platform::FileTime started, const platform::TimeZone& zone) {
+std::u16string startText(platform::FileTime started, const platform::TimeZone& zone,
+                         const common::MessageCatalog& texts) {
   try {
-    return FormatShownTime(batch::ShowMoment(started.Seconds, zone));
+    return FormatShownTime(batch::ShowMoment(started.Seconds, zone), texts);
   } catch (const common::Exception&) {
-    return "@" + batch::FileTimeText(started) + " UTC";
+    return common::AsciiToText("@" + batch::FileTimeText(started) + " UTC");
   }
 }
 
-std::string countsText(const batch::Journal& journal) {
-  std::string counts;
-  if (!journal.Ended) return Thousands(journal.RecordCount) + text::kDidNotFinish;
-  if (journal.Undoes.empty())
-    counts = Thousands(journal.Counts.Changed) + " stamped, " + Thousands(journal.Counts.Failed) +
-             " failed";
-  else
-    counts = Thousands(journal.Counts.Changed) + " put back, " + Thousands(journal.Counts.Failed) +
-             " not";
-  return journal.Counts.Cancelled ? counts + text::kInterrupted : counts;
+UserText countsText(const batch::Journal& journal) {
+  if (!journal.Ended)
+    return UserText(N_(u"%1 recorded (the run did not finish)"), {number(journal.RecordCount)});
+  UserText counts =
+      journal.Undoes.empty()
+          ? UserText(N_(u"%1 stamped, %2 failed"),
+                     {number(journal.Counts.Changed), number(journal.Counts.Failed)})
+          : UserText(N_(u"%1 put back, %2 not"),
+                     {number(journal.Counts.Changed), number(journal.Counts.Failed)});
+  return journal.Counts.Cancelled ? UserText(N_(u"%1 (interrupted)"), {std::move(counts)})
+                                  : counts;
 }
 
 // What the run was given, as a person reads it: up to three paths, then how many more.
-std::u16string pathsText(const batch::Journal& journal) {
-  if (!journal.Undoes.empty()) return common::TextFromUtf8(text::kUndoOf + journal.Undoes);
+UserText pathsText(const batch::Journal& journal) {
+  if (!journal.Undoes.empty())
+    return UserText(N_(u"undo of %1"), {UserText::Outside(common::TextFromUtf8(journal.Undoes))});
   std::u16string paths;
-  for (size_t i = 0; i < journal.Targets.size() && i < text::kTargetsShown; ++i)
+  for (size_t i = 0; i < journal.Targets.size() && i < kTargetsShown; ++i)
     paths += (i == 0 ? u"" : u", ") + common::TextFromUtf8(journal.Targets[i]);
-  if (journal.Targets.size() > text::kTargetsShown)
-    paths += common::AsciiToText(
-        " and " + Thousands(static_cast<int64_t>(journal.Targets.size() - text::kTargetsShown)) +
-        " more");
-  return paths;
+  if (journal.Targets.size() <= kTargetsShown) return UserText::Outside(paths);
+  return UserText(N_(u"%1 and %2 more"),
+                  {UserText::Outside(paths),
+                   number(static_cast<int64_t>(journal.Targets.size() - kTargetsShown))});
 }
 
 }  // namespace
@@ -87,24 +86,31 @@ std::string UndoCommand(const std::string& journalPath, const std::string& folde
 
 int ListRuns(std::ostream& out, std::ostream& err, const ConsoleSettings& console,
              const std::string& folder, const platform::Services& services) {
+  const common::MessageCatalog& texts =
+      console.Texts ? *console.Texts : common::SourceLanguage();
   int status = kExitStamped;
   for (const std::string& path : batch::JournalFiles(folder, services.Files)) {
     batch::Journal journal;
     try {
       journal = batch::ReadJournal(path, services.Files, false);
     } catch (const batch::EJournalError& e) {
-      err << kProgramName << text::kUnreadable
-          << ConsoleText(e.Message(), console.ErrIsTerminal, LineBreaks::Escape) << '\n';
+      err << kProgramName << ": "
+          << ConsoleText(UserText(N_(u"cannot list a run: %1"), {e.Text()}).In(texts),
+                         console.ErrIsTerminal, LineBreaks::Escape)
+          << '\n';
       status = kExitSomeFailed;
       continue;
     }
-    out << startText(journal.Started, services.Zone) << "  "
-        << ConsoleText(common::TextFromUtf8(journal.Program), console.OutIsTerminal,
-                       LineBreaks::Escape)
-        << "  " << countsText(journal) << "  "
-        << ConsoleText(pathsText(journal), console.OutIsTerminal, LineBreaks::Escape) << '\n'
-        << text::kJournal
-        << ConsoleText(common::TextFromUtf8(path), console.OutIsTerminal, LineBreaks::Escape)
+    const auto shown = [&](std::u16string_view text) {
+      return ConsoleText(text, console.OutIsTerminal, LineBreaks::Escape);
+    };
+    out << shown(startText(journal.Started, services.Zone, texts)) << "  "
+        << shown(common::TextFromUtf8(journal.Program)) << "  "
+        << shown(countsText(journal).In(texts)) << "  " << shown(pathsText(journal).In(texts))
+        << '\n'
+        << "  "
+        << shown(UserText(N_(u"journal: %1"), {UserText::Outside(common::TextFromUtf8(path))})
+                     .In(texts))
         << '\n';
   }
   return status;
@@ -117,7 +123,13 @@ int UndoFromJournal(const Options& options, ConsoleFrontEnd& frontEnd, std::ostr
                                ? batch::LatestJournal(journal.Folder, services.Files)
                                : common::PathToBytes(options.UndoJournal);
   if (path.empty()) {
-    if (!options.Quiet) err << kProgramName << text::kNothingToUndo;
+    if (!options.Quiet)
+      err << kProgramName << ": "
+          << ConsoleText(
+                 texts.Translate(
+                     N_(u"no run has changed a file yet; there is nothing to undo").Text()),
+                 console.ErrIsTerminal, LineBreaks::Keep)
+          << '\n';
     return kExitStamped;
   }
   // Read before the undo's own journal is made, which may remove the oldest ones.
@@ -142,7 +154,7 @@ int UndoFromJournal(const Options& options, ConsoleFrontEnd& frontEnd, std::ostr
                                     counts.Cancelled};
     const std::string undo =
         ownPath.empty() ? "" : UndoCommand(ownPath, journal.Folder, services.Files);
-    err << ConsoleText(common::TextFromUtf8(UndoSummary(summary, undo)), console.ErrIsTerminal,
+    err << ConsoleText(UndoSummary(summary, undo).In(texts), console.ErrIsTerminal,
                        LineBreaks::Escape)
         << '\n';
   }

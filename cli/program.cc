@@ -5,6 +5,7 @@
 #include "cli/console_text.h"
 #include "cli/run_console.h"
 #include "common/exceptions.h"
+#include "common/text_convert.h"
 
 namespace quillmark::cli {
 
@@ -20,7 +21,10 @@ int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std
     // by now: the write that failed may lie far back in the run.
     out.flush();
     if (!out) {
-      err << kProgramName << ": write error on standard output\n";
+      err << kProgramName << ": "
+          << common::TextToUtf8(
+                 texts.Translate(common::N_(u"write error on standard output").Text()))
+          << '\n';
       return kExitUnexpected;
     }
     return status;

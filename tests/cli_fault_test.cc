@@ -122,7 +122,7 @@ TEST(CliFaultTest, StandardOutputThatCannotBeWrittenEndsWithAMessage) {
     SCOPED_TRACE(option);
     ChildProcess child({"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" \"$3\" >/dev/full",
                         QUILLMARK_CLI_PROGRAM, option, "--no-journal", a},
-                       {"TZ=UTC"});
+                       {"TZ=UTC", "LANG=en_US.UTF-8"});
     Watchdog watchdog(std::chrono::seconds(20), "quillmark-cli", [&] { child.Signal(SIGKILL); });
     EXPECT_EQ(child.Wait(), 3);
     EXPECT_FALSE(watchdog.Stop());
@@ -146,9 +146,10 @@ TEST(CliFaultTest, FifosNamedLikeMessagesAreLeftOutWithoutWaitingAndNamed) {
   EXPECT_FALSE(outcome.Hung);
   EXPECT_EQ(outcome.Status, 1) << outcome.Err;
   EXPECT_EQ(outcome.Out, "2011-03-15 01:20:30 +0000  " + a + "\n");
-  EXPECT_EQ(outcome.Err, "quillmark-cli: cannot stamp '" + fifo + "': not a regular file\n" +
-                             "quillmark-cli: cannot stamp '" + inside + "': not a regular file\n" +
-                             "1 file: 1 stamped, 0 failed, 2 paths skipped; undo with: "
+  EXPECT_EQ(outcome.Err, "quillmark-cli: '" + fifo + "' の日時を変更できません: 通常のファイルではありません\n" +
+                             "quillmark-cli: '" + inside +
+                             "' の日時を変更できません: 通常のファイルではありません\n" +
+                             "ファイル 1 件: 変更 1 件、失敗 0 件、処理しなかったパス 2 件。元に戻すには: "
                              "quillmark-cli --undo\n");
   EXPECT_EQ(TempTree::ModificationTime(a), kStamped);
   EXPECT_EQ(tree.Snapshot(), before);
