@@ -22,6 +22,14 @@ using testing::TempTree;
 
 constexpr int64_t kUntouched = 1000000000;
 
+// The console's words are read in English on Linux, where the child is given an English locale;
+// under Windows it speaks the user's display language, and only statuses and times are checked.
+#ifdef _WIN32
+constexpr bool kEnglish = false;
+#else
+constexpr bool kEnglish = true;
+#endif
+
 struct Outcome {
   int Status = -1;
   std::string Out;
@@ -32,7 +40,7 @@ Outcome runCli(const TempTree& tree, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), QUILLMARK_CLI_PROGRAM);
   ChildProcess child(arguments,
                      {"TZ=America/New_York", "XDG_STATE_HOME=" + tree.Path("state"),
-                      "LOCALAPPDATA=" + tree.Path("state")},
+                      "LOCALAPPDATA=" + tree.Path("state"), "LANG=en_US.UTF-8"},
                      tree.Root());
   Outcome outcome;
   outcome.Status = child.Wait();
@@ -125,8 +133,10 @@ TEST(KindsTest, EveryKindIsStampedAsItsEmlTwin) {
     SCOPED_TRACE(file);
     EXPECT_EQ(TempTree::ModificationTime(file), kUntouched);
   }
-  EXPECT_TRUE(contains(run.Err, "18 files: 18 stamped, 0 failed")) << run.Err;
-  EXPECT_FALSE(contains(run.Err, "left alone")) << run.Err;
+  if (kEnglish) {
+    EXPECT_TRUE(contains(run.Err, "18 files: 18 stamped, 0 failed")) << run.Err;
+    EXPECT_FALSE(contains(run.Err, "left alone")) << run.Err;
+  }
 
 #ifndef _WIN32
   const Outcome undo = runCli(tree, {"--undo"});
@@ -169,7 +179,9 @@ TEST(KindsTest, ItemsWithoutASentTimeAndDamagedFilesFailWithAWord) {
   EXPECT_TRUE(contains(log, "Outlook のアイテムとして読み取れないファイルです。")) << log;
   EXPECT_TRUE(contains(log, "Apple Mail のメッセージファイルの先頭行がバイト数ではありません。"))
       << log;
-  EXPECT_TRUE(contains(strict.Err, "7 files: 1 stamped, 6 failed")) << strict.Err;
+  if (kEnglish) {
+    EXPECT_TRUE(contains(strict.Err, "7 files: 1 stamped, 6 failed")) << strict.Err;
+  }
 
   arguments.push_back("--fallback=received");
   const Outcome fallback = runCli(tree, arguments);
@@ -178,7 +190,9 @@ TEST(KindsTest, ItemsWithoutASentTimeAndDamagedFilesFailWithAWord) {
   EXPECT_EQ(TempTree::ModificationTime(draftPath), expected);
   EXPECT_EQ(TempTree::ModificationTime(receivedPath), expected);
   EXPECT_EQ(TempTree::ModificationTime(neither), kUntouched);
-  EXPECT_TRUE(contains(fallback.Err, "7 files: 3 stamped, 4 failed")) << fallback.Err;
+  if (kEnglish) {
+    EXPECT_TRUE(contains(fallback.Err, "7 files: 3 stamped, 4 failed")) << fallback.Err;
+  }
 }
 
 // Named files of kinds not asked for are named with the option that takes them (exit 1); a walk
@@ -233,6 +247,7 @@ TEST(KindsTest, KindsNotAskedForAreLeftAloneWithAWord) {
     SCOPED_TRACE(::testing::PrintToString(c.Arguments));
     const Outcome run = runCli(tree, c.Arguments);
     EXPECT_EQ(run.Status, c.Status) << run.Err;
+    if (!kEnglish) continue;
     for (const std::string& said : c.Said) EXPECT_TRUE(contains(run.Err, said)) << run.Err;
     for (const std::string& notSaid : c.NotSaid)
       EXPECT_FALSE(contains(run.Err, notSaid)) << run.Err;
