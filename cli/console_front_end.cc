@@ -29,7 +29,7 @@ common::UserText notOfKinds(const batch::MessageKinds& kinds,
   add(kinds.Emlx, u"*.emlx");
   add(kinds.Msg, u"*.msg");
   add(kinds.Maildir, u"Maildir");
-  common::UserText reason(common::N_(u"not a message file (%1)"), {UserText::Plain(names)});
+  common::UserText reason(common::N_(u"not a message file (%1)"), {common::UserText::Plain(names)});
   if (!kindNotAsked) return reason;
   switch (*kindNotAsked) {
     case batch::MessageKind::Eml:
