@@ -6,7 +6,8 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 BENCH_FILTER ?=
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= mail_date load_message header_list encoded_words take_parameter email_addresses
+FUZZ_TARGETS ?= mail_date load_message header_list encoded_words take_parameter email_addresses \
+                compound_file property_stream
 TSAN_TESTS ?=
 TSAN_EXCLUDE ?= ^CliSignalTest\.SecondInterruptEndsAtOnce$$
 WERROR := $(if $(CI),ON,OFF)

@@ -14,6 +14,23 @@ bool hasMessageExtension(const std::u16string& path) {
   return platform::UpperCase(PathExtension(path)) == u".EML";
 }
 
+// Whether the file joins the list by its name (and where it lies); otherwise why not.
+std::optional<SkippedPath> notTaken(const std::u16string& path, const TakeRule& rule) {
+  if (!rule.Kinds) {
+    if (hasMessageExtension(path)) return std::nullopt;
+    return SkippedPath{SkipReason::NotAMessageFile};
+  }
+  const std::optional<MessageKind> kind =
+      rule.MaildirMessage ? std::optional(MessageKind::Maildir) : KindOfPath(path);
+  if (kind && rule.Kinds->Has(*kind)) return std::nullopt;
+  // A Maildir message named like another kind that was asked for is taken as that kind.
+  if (rule.MaildirMessage) {
+    const std::optional<MessageKind> named = KindOfPath(path);
+    if (named && rule.Kinds->Has(*named)) return std::nullopt;
+  }
+  return SkippedPath{SkipReason::NotAMessageFile, 0, kind};
+}
+
 }  // namespace
 
 std::u16string_view PathExtension(std::u16string_view path) {
@@ -41,13 +58,15 @@ std::optional<SkippedPath> ClassifyPath(const std::u16string& path, FileList& fi
 }
 
 std::optional<SkippedPath> ClassifyPath(const std::u16string& path, const PathLook& look,
-                                        FileList& fileList, FolderList& folderList) {
+                                        FileList& fileList, FolderList& folderList,
+                                        const TakeRule& rule) {
   std::u16string copy = path;
-  return ClassifyPath(std::move(copy), look, fileList, folderList);
+  return ClassifyPath(std::move(copy), look, fileList, folderList, rule);
 }
 
 std::optional<SkippedPath> ClassifyPath(std::u16string&& path, const PathLook& look,
-                                        FileList& fileList, FolderList& folderList) {
+                                        FileList& fileList, FolderList& folderList,
+                                        const TakeRule& rule) {
   const platform::FileStatus& status = look.Status;
   switch (status.Kind) {
     case platform::FileKind::Directory:
@@ -57,7 +76,7 @@ std::optional<SkippedPath> ClassifyPath(std::u16string&& path, const PathLook& l
       folderList.push_back(std::move(path));
       return std::nullopt;
     case platform::FileKind::Regular:
-      if (!hasMessageExtension(path)) return SkippedPath{SkipReason::NotAMessageFile};
+      if (std::optional<SkippedPath> skipped = notTaken(path, rule)) return skipped;
       fileList.push_back(std::move(path));
       return std::nullopt;
     case platform::FileKind::Other:
@@ -69,7 +88,7 @@ std::optional<SkippedPath> ClassifyPath(std::u16string&& path, const PathLook& l
   // Nothing at the end of the links. A symbolic link whose target is missing is still a file of
   // its own: it joins the list, and loading it fails with a word instead of a silent drop.
   if (look.DanglingLink) {
-    if (!hasMessageExtension(path)) return SkippedPath{SkipReason::NotAMessageFile};
+    if (std::optional<SkippedPath> skipped = notTaken(path, rule)) return skipped;
     fileList.push_back(std::move(path));
     return std::nullopt;
   }

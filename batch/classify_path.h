@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/message_kinds.h"
 #include "batch/skipped_path.h"
 #include "platform/file_system.h"
 
@@ -26,6 +27,14 @@ std::u16string_view PathExtension(std::u16string_view path);
 std::optional<SkippedPath> ClassifyPath(const std::u16string& path, FileList& fileList,
                                         FolderList& folderList, const platform::FileSystem& files);
 
+// What makes a regular file a message file: without kinds, a name ending in .eml; with them, a
+// name of a kind asked for, or lying in a Maildir's cur or new when Maildir messages are asked
+// for.
+struct TakeRule {
+  const MessageKinds* Kinds = nullptr;
+  bool MaildirMessage = false;  // the walk found it in a Maildir, or the named path lies in one
+};
+
 // What ClassifyPath asks the file system about a path: its status with links followed and,
 // when nothing is found there, whether the path itself is a symbolic link (a dangling one).
 struct PathLook {
@@ -36,9 +45,11 @@ PathLook LookAtPath(const std::u16string& path, const platform::FileSystem& file
 
 // The same with the look taken earlier, so that the check can be made ahead of the path's turn.
 std::optional<SkippedPath> ClassifyPath(const std::u16string& path, const PathLook& look,
-                                        FileList& fileList, FolderList& folderList);
+                                        FileList& fileList, FolderList& folderList,
+                                        const TakeRule& rule = {});
 // The same, moving the path into the list it joins; a skipped path is left as it was.
 std::optional<SkippedPath> ClassifyPath(std::u16string&& path, const PathLook& look,
-                                        FileList& fileList, FolderList& folderList);
+                                        FileList& fileList, FolderList& folderList,
+                                        const TakeRule& rule = {});
 
 }  // namespace quillmark::batch

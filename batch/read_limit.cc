@@ -14,6 +14,11 @@ class LimitedFile final : public platform::ReadableFile {
     if (bytes > 0 && (FLeft -= bytes) < 0) throw ReadLimitedFiles::LimitPassed{};
     return bytes;
   }
+  int64_t ReadAt(int64_t offset, void* buffer, size_t count) override {
+    const int64_t bytes = FFile->ReadAt(offset, buffer, count);
+    if (bytes > 0 && (FLeft -= bytes) < 0) throw ReadLimitedFiles::LimitPassed{};
+    return bytes;
+  }
   int64_t Size() const override { return FFile->Size(); }
   platform::FileKind Kind() const override { return FFile->Kind(); }
   platform::FileIdentity Identity() const override { return FFile->Identity(); }

@@ -86,10 +86,30 @@ bool stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
 }
 
 void classifyTelling(const std::u16string& path, const PathLook& look, FileList& fileList,
-                     FolderList& folderList, RunFrontEnd& frontEnd) {
-  if (const std::optional<SkippedPath> skipped = ClassifyPath(path, look, fileList, folderList))
+                     FolderList& folderList, RunFrontEnd& frontEnd, const TakeRule& rule = {}) {
+  if (const std::optional<SkippedPath> skipped =
+          ClassifyPath(path, look, fileList, folderList, rule))
     frontEnd.PathSkipped(path, *skipped);
 }
+
+// The rule a named path is taken by: a file that its name does not make a message file of a
+// kind asked for may still lie in a Maildir.
+TakeRule namedPathRule(const std::u16string& path, const PathLook& look,
+                       const std::optional<MessageKinds>& kinds,
+                       const platform::FileSystem& files) {
+  if (!kinds) return {};
+  TakeRule rule{&*kinds, false};
+  const std::optional<MessageKind> named = KindOfPath(path);
+  if (look.Status.Kind == platform::FileKind::Regular && !(named && kinds->Has(*named)))
+    rule.MaildirMessage = IsMaildirMessagePath(path, files);
+  return rule;
+}
+
+// One path a folder's walk found, and whether it lies in a Maildir.
+struct FoundFile {
+  std::u16string Path;
+  bool MaildirMessage = false;
+};
 
 // Room for so many more files at once, where one folder's search adds them: exactly, so that a
 // list of a million paths does not keep up to twice the room it needs; at least doubled, so that
@@ -134,6 +154,7 @@ constexpr size_t kFoundPerHandOver = 16;
 // One found path and its second check, made while the walk goes on.
 struct FoundSlot {
   std::u16string Path;
+  bool MaildirMessage = false;
   PathLook Look;
   std::exception_ptr Failure;
 };
@@ -175,20 +196,44 @@ class Run {
       FFrontEnd.PathSkipped(unlisted, {SkipReason::FolderNotListed, error});
     };
     if (FPool) return searchFolderAhead(folder, notListed, fileList, folderList);
-    FileList found = SearchFiles(folder, kMessagePattern, true, FServices.Files, notListed);
+    std::vector<FoundFile> found;
+    walk(folder, notListed, [&](std::u16string&& path, bool maildirMessage) {
+      found.push_back({std::move(path), maildirMessage});
+    });
     FFrontEnd.SetProgressPosition(0);
     FFrontEnd.SetProgressMax(static_cast<int>(found.size()));
     makeRoom(fileList, found.size());
     int number = 0;
-    for (std::u16string& path : found) {
+    for (FoundFile& file : found) {
       if (FFrontEnd.CancellationRequested()) return false;
       FFrontEnd.SetProgressPosition(++number);
-      classifyTelling(path, LookAtPath(path, FServices.Files), fileList, folderList, FFrontEnd);
+      classifyTelling(file.Path, LookAtPath(file.Path, FServices.Files), fileList, folderList,
+                      FFrontEnd, ruleFor(file.MaildirMessage));
       // The file list holds its own copy: a folder of a million messages would otherwise hold
       // every path twice.
-      std::u16string().swap(path);
+      std::u16string().swap(file.Path);
     }
     return true;
+  }
+
+  // The files of other known kinds the walks left alone (with kinds only).
+  const LeftAlone& LeftAloneCounts() const { return FLeftAlone; }
+
+  // A folder's walk: every message file the run takes, by its kinds when it was given them.
+  void walk(const std::u16string& folder, const FolderNotListed& notListed,
+            const FoundMessage& found) {
+    if (!FSettings.Kinds) {
+      SearchFiles(folder, kMessagePattern, true, FServices.Files, notListed,
+                  [&](std::u16string&& path) { found(std::move(path), false); });
+      return;
+    }
+    SearchMessageFiles(folder, *FSettings.Kinds, FServices.Files, notListed, found, FLeftAlone);
+  }
+
+  // The rule a found file is checked again by.
+  TakeRule ruleFor(bool maildirMessage) const {
+    if (!FSettings.Kinds) return {};
+    return {&*FSettings.Kinds, maildirMessage};
   }
 
   // The same with the pool checking the found paths while the walk goes on. Each path joins its
@@ -229,7 +274,8 @@ class Run {
         if (!slot.Failure) {
           keepingFailure(slot.Failure, [&] {
             if (const std::optional<SkippedPath> why =
-                    ClassifyPath(std::move(slot.Path), slot.Look, fileList, folderList))
+                    ClassifyPath(std::move(slot.Path), slot.Look, fileList, folderList,
+                                 ruleFor(slot.MaildirMessage)))
               skipped.push_back({taken, std::move(slot.Path), *why});
           });
         }
@@ -240,19 +286,20 @@ class Run {
       }
       FPool->Release(end - 1);
     };
-    SearchFiles(folder, kMessagePattern, true, FServices.Files, notListed,
-                [&](std::u16string&& path) {
-                  if (found == taken + slots.size()) {  // the oldest path still holds its slot
-                    FPool->Extend(found);
-                    FPool->Wait(WorkAhead::Step::First, taken);
-                    takeChecked();
-                  }
-                  slots[found % slots.size()].Path = std::move(path);
-                  if (++found % kFoundPerHandOver == 0) {
-                    FPool->Extend(found);
-                    takeChecked();
-                  }
-                });
+    walk(folder, notListed, [&](std::u16string&& path, bool maildirMessage) {
+      if (found == taken + slots.size()) {  // the oldest path still holds its slot
+        FPool->Extend(found);
+        FPool->Wait(WorkAhead::Step::First, taken);
+        takeChecked();
+      }
+      FoundSlot& slot = slots[found % slots.size()];
+      slot.Path = std::move(path);
+      slot.MaildirMessage = maildirMessage;
+      if (++found % kFoundPerHandOver == 0) {
+        FPool->Extend(found);
+        takeChecked();
+      }
+    });
     FPool->Extend(found);
     while (taken < found) {
       FPool->Wait(WorkAhead::Step::First, taken);
@@ -277,8 +324,8 @@ class Run {
   // Phase 3's loop; false when the run was cancelled. Counts what became of the files.
   bool stampFiles(const FileList& fileList, JournalWriter* journal, ErrorList& errors,
                   JournalCounts& counts) {
-    const StampOptions options{FSettings.DryRun, FSettings.Strict, FSettings.FallbackReceived,
-                               journal};
+    StampOptions options{FSettings.DryRun, FSettings.Strict, FSettings.FallbackReceived, journal};
+    if (FSettings.Kinds) options.Kinds = *FSettings.Kinds;
     const auto count = [&](bool stamped) { ++(stamped ? counts.Changed : counts.Failed); };
     int number = 0;
     // Where the process's own opens of a file conflict, a file read ahead while an earlier
@@ -550,6 +597,7 @@ class Run {
   RunFrontEnd& FFrontEnd;
   const platform::Services& FServices;
   std::optional<WorkAhead> FPool;
+  LeftAlone FLeftAlone;
 };
 
 }  // namespace
@@ -569,7 +617,9 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
   while (!targets.empty()) {
     const std::u16string path = std::move(targets.front());
     targets.pop_front();
-    classifyTelling(path, LookAtPath(path, services.Files), fileList, folderList, frontEnd);
+    const PathLook look = LookAtPath(path, services.Files);
+    classifyTelling(path, look, fileList, folderList, frontEnd,
+                    namedPathRule(path, look, settings.Kinds, services.Files));
   }
 
   // Phase 2: every folder is searched; each found path is checked again just before it joins.
@@ -585,6 +635,7 @@ void RunBatch(std::deque<std::u16string>& targets, const RunSettings& settings,
   // journal is made before the first file is touched.
   frontEnd.SetStatusText(UserText(N_(u"ファイルの日付を変更します。")).In(textsOf(settings)));
   frontEnd.SetProgressMax(static_cast<int>(fileList.size()));
+  if (run.LeftAloneCounts().Any()) frontEnd.KindsLeftAlone(run.LeftAloneCounts());
   frontEnd.FilesListed(static_cast<int>(fileList.size()));
   std::unique_ptr<JournalWriter> journal;
   if (journaled && !fileList.empty()) {

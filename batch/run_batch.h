@@ -9,6 +9,7 @@
 #include <string>
 
 #include "batch/journal.h"
+#include "batch/message_kinds.h"
 #include "batch/run_front_end.h"
 #include "common/message_catalog.h"
 #include "platform/services.h"
@@ -56,6 +57,9 @@ struct RunSettings {
   // A message without a Date takes the date of its topmost Received header (console front end
   // only).
   bool FallbackReceived = false;
+  // The kinds of files the run stamps (console front end only). None: .eml files, and nothing
+  // said of the files of other kinds the walk meets.
+  std::optional<MessageKinds> Kinds;
   // The undo journal the run keeps: every change is recorded before it is made. None when not
   // set, and never for a dry run.
   std::optional<JournalSettings> Journal;

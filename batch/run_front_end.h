@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/error_entry.h"
+#include "batch/message_kinds.h"
 #include "batch/skipped_path.h"
 #include "common/date_time.h"
 
@@ -55,6 +56,11 @@ class RunFrontEnd {
     (void)path;
     (void)why;
   }
+
+  // A run given its kinds met files of other known kinds on its walks and left them alone, so
+  // many of each; told once, when the file list is complete, and only when there are any. Not a
+  // hand-over: the console front end names them in its summary.
+  virtual void KindsLeftAlone(const LeftAlone& counts) { (void)counts; }
 
   // The file list is complete and stamping begins; count files are on it. Not a hand-over: the
   // console front end counts with it for its summary.

@@ -51,6 +51,8 @@ struct Frame {
   size_t Next = 0;
   uint64_t Device = 0;
   uint64_t Inode = 0;
+  bool Maildir = false;     // the folder holds cur, new and tmp
+  bool MaildirBox = false;  // the folder is a Maildir's cur or new
 };
 
 Frame makeFrame(std::string bytes, std::u16string text, platform::DirectoryListing&& listing) {
@@ -61,10 +63,19 @@ Frame makeFrame(std::string bytes, std::u16string text, platform::DirectoryListi
     frame.PrefixText += platform::kPathSeparator;
     frame.PrefixBytes += static_cast<char>(platform::kPathSeparator);
   }
+  frame.Maildir = IsMaildir(listing);
   frame.Entries = std::move(listing.Entries);
   frame.Device = listing.Device;
   frame.Inode = listing.Inode;
   return frame;
+}
+
+// Whether a folder being walked (with its listing) is already open on the walk.
+bool onTheWalk(const std::vector<Frame>& stack, const platform::DirectoryListing& listing) {
+  bool cycle = false;
+  for (const Frame& open : stack)
+    cycle |= listing.Inode != 0 && open.Device == listing.Device && open.Inode == listing.Inode;
+  return cycle;
 }
 
 }  // namespace
@@ -149,12 +160,67 @@ void SearchFiles(const std::u16string& folder, const std::u16string& pattern, bo
       continue;
     }
     // A link back to a folder that is still being walked would make the walk endless.
-    bool cycle = false;
-    for (const Frame& open : stack)
-      cycle |= listing.Inode != 0 && open.Device == listing.Device && open.Inode == listing.Inode;
-    if (cycle) continue;
+    if (onTheWalk(stack, listing)) continue;
     std::u16string childText = frame.PrefixText + common::TextFromUtf8(entry.Name);
     stack.push_back(makeFrame(std::move(childBytes), std::move(childText), std::move(listing)));
+  }
+}
+
+}  // namespace quillmark::batch
+
+namespace quillmark::batch {
+
+void SearchMessageFiles(const std::u16string& folder, const MessageKinds& kinds,
+                        const platform::FileSystem& files, const FolderNotListed& notListed,
+                        const FoundMessage& found, LeftAlone& leftAlone) {
+  const std::string folderBytes = common::PathToBytes(folder);
+  checkTopFolder(folder, kMessagePattern, files, folderBytes);
+
+  platform::DirectoryListing top = files.ListDirectory(folderBytes);
+  if (top.Error != 0) {
+    notListed(folder, top.Error);
+    return;
+  }
+  std::vector<Frame> stack;
+  stack.push_back(makeFrame(folderBytes, folder, std::move(top)));
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.Next == frame.Entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const platform::DirectoryEntry& entry = frame.Entries[frame.Next++];
+    if (!entry.IsDirectory) {
+      const bool maildirMessage = frame.MaildirBox && !entry.Name.empty() && entry.Name[0] != '.';
+      const std::optional<MessageKind> named = KindOfName(entry.Name);
+      // A Maildir message is taken as one, or else by its name when that is of a kind asked for.
+      const bool take = (maildirMessage && kinds.Maildir) || (named && kinds.Has(*named));
+      if (take) {
+        std::u16string path;
+        path.reserve(frame.PrefixText.size() + entry.Name.size());
+        path = frame.PrefixText;
+        common::AppendTextFromUtf8(path, entry.Name);
+        found(std::move(path), maildirMessage && kinds.Maildir);
+      } else if (maildirMessage) {
+        ++leftAlone.Maildir;
+      } else if (named) {
+        ++leftAlone.Of(*named);
+      }
+      continue;
+    }
+    const bool box = frame.Maildir && (entry.Name == "cur" || entry.Name == "new");
+    if (frame.Maildir && kinds.Maildir && entry.Name == "tmp") continue;
+    std::string childBytes = frame.PrefixBytes + entry.Name;
+    platform::DirectoryListing listing = files.ListDirectory(childBytes);
+    if (listing.Error != 0) {
+      notListed(frame.PrefixText + common::TextFromUtf8(entry.Name), listing.Error);
+      continue;
+    }
+    if (onTheWalk(stack, listing)) continue;
+    std::u16string childText = frame.PrefixText + common::TextFromUtf8(entry.Name);
+    Frame child = makeFrame(std::move(childBytes), std::move(childText), std::move(listing));
+    child.MaildirBox = box;
+    stack.push_back(std::move(child));
   }
 }
 

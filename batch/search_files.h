@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "batch/classify_path.h"
+#include "batch/message_kinds.h"
 #include "platform/file_system.h"
 
 namespace quillmark::batch {
@@ -37,5 +38,17 @@ using FoundPath = std::function<void(std::u16string&& path)>;
 void SearchFiles(const std::u16string& folder, const std::u16string& pattern, bool allSubfolders,
                  const platform::FileSystem& files, const FolderNotListed& notListed,
                  const FoundPath& found);
+
+// Handed each message file a walk for kinds finds; maildirMessage: it lies directly in the cur or
+// new folder of a Maildir and its name does not begin with ".".
+using FoundMessage = std::function<void(std::u16string&& path, bool maildirMessage)>;
+
+// The walk for the kinds asked for, with the same order, checks and failures as SearchFiles: a
+// file is found when its name is of a kind asked for, or when Maildir messages are asked for and
+// it is one. A Maildir's tmp is not entered then (deliveries in progress), and no other file of
+// a Maildir is a message. Files of the other known kinds are counted in leftAlone, each once.
+void SearchMessageFiles(const std::u16string& folder, const MessageKinds& kinds,
+                        const platform::FileSystem& files, const FolderNotListed& notListed,
+                        const FoundMessage& found, LeftAlone& leftAlone);
 
 }  // namespace quillmark::batch

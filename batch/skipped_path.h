@@ -3,11 +3,15 @@
 // program names each one.
 #pragma once
 
+#include <optional>
+
+#include "batch/message_kinds.h"
+
 namespace quillmark::batch {
 
 enum class SkipReason {
   NotFound,         // nothing by that name (Error: the system's code)
-  NotAMessageFile,  // a file whose extension is not .eml
+  NotAMessageFile,  // a file whose extension is not .eml (not of a kind the run was given)
   NotARegularFile,  // a FIFO, socket or device (or a link to one): opening it could hang the run
   FolderNotListed,  // a folder whose entries cannot be read (Error: the system's code)
 };
@@ -15,6 +19,9 @@ enum class SkipReason {
 struct SkippedPath {
   SkipReason Reason = SkipReason::NotFound;
   int Error = 0;  // the system's error code, where the reason has one
+  // For a run given its kinds: the kind of a file that is not a message file of those asked,
+  // when it is of another known kind (named so, or lying in a Maildir).
+  std::optional<MessageKind> KindNotAsked = std::nullopt;
 };
 
 }  // namespace quillmark::batch

@@ -15,6 +15,7 @@
 #include "maildate/mail_date.h"
 #include "maildate/rfc5322_date.h"
 #include "message/message.h"
+#include "message/outlook_item.h"
 #include "platform/error_text.h"
 
 namespace quillmark::batch {
@@ -27,6 +28,22 @@ std::u16string receivedDate(const std::u16string& received) {
   const size_t semicolon = received.rfind(u';');
   if (semicolon == std::u16string::npos) return {};
   return common::Trim(std::u16string_view(received).substr(semicolon + 1));
+}
+
+// A Date text converted by the run's rules (strictly with Strict) and packed; an empty one is no
+// date.
+FileDate convertDate(const std::u16string& value, const platform::Services& services,
+                     const StampOptions& options) {
+  if (value.empty())
+    throw ENoDate(common::UserText(N_(u"'%1'は日付または時刻ではありません。"),
+                                   {common::UserText::Outside(value)}));
+  try {
+    return ToFileDate(options.Strict
+                          ? maildate::ConvertStrictMailDate(value, services.Zone)
+                          : maildate::ConvertMailDate(value, services.Zone, services.Locale));
+  } catch (const common::EConvertError& e) {
+    throw EDateNotUnderstood(e.Text());
+  }
 }
 
 common::UserText timeStampFailureText(int code) {
@@ -164,6 +181,52 @@ common::TDateTime stampAtTurn(const std::u16string& fileName, FileDate packed,
   return FinishStamp(opened);
 }
 
+// The Date of a loaded header block (or with FallbackReceived the Received date), converted
+// (strictly with Strict) and packed. fallBack false: a missing Date throws at once.
+FileDate dateOfHeaders(const message::TQmMessage& message, const platform::Services& services,
+                       const StampOptions& options, bool fallBack) {
+  std::u16string scratch;
+  const std::u16string_view date = message.Headers().ValueView(u"Date", scratch);
+  // The load has read this same value with InternetDateToLocal and the same zone, and
+  // ConvertMailDate begins with that reading and keeps a result above 1.0: then the load's date
+  // is what the conversion would return, and it is not read again. Every other case (no date
+  // there, a locale's date, the Received date, a strict reading) is converted as it stands.
+  if (!options.Strict && message.Date() > 1.0 && !date.empty() && date != u"0")
+    return ToFileDate(message.Date());
+  std::u16string value(date);
+  if (value.empty() && fallBack && options.FallbackReceived)
+    value = receivedDate(message.Headers().ValueOf(u"Received"));
+  return convertDate(value, services, options);
+}
+
+// An Outlook item's moment: its submit time, else the Date of its transport headers; with
+// FallbackReceived then its delivery time, else the Received date of those headers.
+FileDate readOutlookDate(const std::u16string& fileName, const platform::Services& services,
+                         const StampOptions& options) {
+  const message::OutlookItem item = message::LoadOutlookItem(fileName, services);
+  if (item.Times.SubmitTime)
+    return convertDate(message::DateTextOf(*item.Times.SubmitTime), services, options);
+  std::optional<message::TQmMessage> headers;
+  if (item.TransportHeaders) {
+    headers.emplace(services);
+    message::TQmMemoryStream stream(*item.TransportHeaders);
+    headers->LoadFromStream(stream, true);
+    std::u16string scratch;
+    if (!headers->Headers().ValueView(u"Date", scratch).empty())
+      return dateOfHeaders(*headers, services, options, false);
+  }
+  if (options.FallbackReceived) {
+    if (item.Times.DeliveryTime)
+      return convertDate(message::DateTextOf(*item.Times.DeliveryTime), services, options);
+    if (headers) {
+      const std::u16string received = receivedDate(headers->Headers().ValueOf(u"Received"));
+      if (!received.empty()) return convertDate(received, services, options);
+    }
+  }
+  throw ENoDate(common::UserText(
+      N_(u"Outlook のアイテムに送信日時がありません (送信されていない下書きかもしれません)。")));
+}
+
 }  // namespace
 
 FailureKind FailureKindOf(const std::exception& error) {
@@ -190,30 +253,25 @@ void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,
                       const StampOptions& options, platform::FileIdentity& read) {
   const IdentifyingFiles files(services.Files);
-  message::TQmMessage message({files, services.Zone, services.Locale});
-  message.LoadFromFile(fileName, true);
+  const platform::Services identifying{files, services.Zone, services.Locale};
+  const FileDate packed = [&] {
+    switch (ReadAsFor(fileName, options.Kinds)) {
+      case ReadAs::Outlook:
+        return readOutlookDate(fileName, identifying, options);
+      case ReadAs::AppleMail: {
+        message::TQmMessage message(identifying);
+        message.LoadFromAppleMailFile(fileName);
+        return dateOfHeaders(message, services, options, true);
+      }
+      case ReadAs::Eml:
+        break;
+    }
+    message::TQmMessage message(identifying);
+    message.LoadFromFile(fileName, true);
+    return dateOfHeaders(message, services, options, true);
+  }();
   read = files.Read();
-  std::u16string scratch;
-  const std::u16string_view date = message.Headers().ValueView(u"Date", scratch);
-  // The load has read this same value with InternetDateToLocal and the same zone, and
-  // ConvertMailDate begins with that reading and keeps a result above 1.0: then the load's date
-  // is what the conversion would return, and it is not read again. Every other case (no date
-  // there, a locale's date, the Received date, a strict reading) is converted as it stands.
-  if (!options.Strict && message.Date() > 1.0 && !date.empty() && date != u"0")
-    return ToFileDate(message.Date());
-  std::u16string value(date);
-  if (value.empty() && options.FallbackReceived)
-    value = receivedDate(message.Headers().ValueOf(u"Received"));
-  if (value.empty())
-    throw ENoDate(common::UserText(N_(u"'%1'は日付または時刻ではありません。"),
-                                   {common::UserText::Outside(value)}));
-  try {
-    return ToFileDate(options.Strict
-                          ? maildate::ConvertStrictMailDate(value, services.Zone)
-                          : maildate::ConvertMailDate(value, services.Zone, services.Locale));
-  } catch (const common::EConvertError& e) {
-    throw EDateNotUnderstood(e.Text());
-  }
+  return packed;
 }
 
 common::TDateTime StampFile(const std::u16string& fileName, const platform::Services& services,

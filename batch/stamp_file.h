@@ -12,6 +12,7 @@
 #include "batch/error_entry.h"
 #include "batch/file_date.h"
 #include "batch/journal.h"
+#include "batch/message_kinds.h"
 #include "common/date_time.h"
 #include "common/exceptions.h"
 #include "common/user_text.h"
@@ -67,6 +68,9 @@ struct StampOptions {
   bool FallbackReceived = false;
   // Where each change is recorded before it is made; none when null.
   JournalWriter* Journal = nullptr;
+  // The kinds the run stamps: a file named like an Outlook item or an Apple Mail file is read as
+  // one when its kind is among them; every other file is read as an .eml.
+  MessageKinds Kinds = {};
 };
 
 // Returns the local time the file was stamped with (the packed value, to 2 seconds). Throws the
@@ -79,11 +83,15 @@ common::TDateTime StampFile(const std::u16string& fileName, const platform::Serv
                             const StampOptions& options);
 
 // The reading half of StampFile: the header block loaded, its Date (or with FallbackReceived
-// the Received date) taken, converted (strictly with Strict) and packed. The identity of the
-// file read goes to read (unknown where the system cannot tell it). Throws the failure of each
-// step. A Date the load already read as an Internet date above 1.0 is taken from the load rather
-// than converted again (the same text and zone give the same moment), so the zone is asked once
-// for such a file even when it is not a ZoneAskedOnce.
+// the Received date) taken, converted (strictly with Strict) and packed. An Outlook item gives
+// its submit time, or else the Date of its transport headers; with FallbackReceived, then its
+// delivery time, or else the Received date of those headers. A time the item keeps is converted
+// as the Date text that names it in +0000 would be, so it is stamped exactly as an .eml sent at
+// that moment. The identity of the file read goes to read (unknown where the system cannot tell
+// it). Throws the failure of each step. A Date the load already read as an
+// Internet date above 1.0 is taken from the load rather than converted again (the same text and
+// zone give the same moment), so the zone is asked once for such a file even when it is not a
+// ZoneAskedOnce.
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,
                       const StampOptions& options, platform::FileIdentity& read);
 

@@ -7,9 +7,15 @@
 // 400 bytes, a few body lines) in folders of exactly 100, root/gNNN/boxNN with 100 boxes per
 // group, so that a million messages take a few GB and 10,000 folders.
 //
-//   quillmark_make_tree [--small] FOLDER COUNT [SEED]
+// With --kinds, two trees of the same messages for the comparison of kinds (whole_run.sh):
+// FOLDER/eml holds .eml files of 20 to 60 KB and FOLDER/msg the same messages as Outlook items
+// of about the same sizes (a submit time in four of five, the transport headers in all, the body
+// as a property, every fourth with an attachment taking part of the size).
+//
+//   quillmark_make_tree [--small | --kinds] FOLDER COUNT [SEED]
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +23,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/support/compound_file_writer.h"
 
 namespace {
 
@@ -187,15 +195,59 @@ int writeSmallTree(const std::string& root, int count, Random& r) {
   return 0;
 }
 
+// FOLDER/eml/boxNN and FOLDER/msg/boxNN, 100 files a folder.
+int writeKindsTrees(const std::string& root, int count, Random& r) {
+  makeFolder(root + "/eml");
+  makeFolder(root + "/msg");
+  int64_t emlBytes = 0, msgBytes = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string box = "/box" + std::to_string(i / 100);
+    if (i % 100 == 0) {
+      makeFolder(root + "/eml" + box);
+      makeFolder(root + "/msg" + box);
+    }
+    const size_t size = static_cast<size_t>(r.Between(20 << 10, 60 << 10));
+    std::string text = message(r, i);
+    while (text.size() < size) text += sentence(r) + "\r\n";
+    text.resize(size);
+    writeFile(root + "/eml" + box + "/m" + std::to_string(i) + ".eml", text);
+    emlBytes += static_cast<int64_t>(text.size());
+
+    const size_t end = text.find("\r\n\r\n") + 4;
+    quillmark::testing::OutlookItemSpec spec;
+    spec.UnicodeHeaders = text.substr(0, end);
+    if (i % 5 != 0)
+      spec.SubmitTime = quillmark::testing::FileTimeOf(883612800 + r.Below(850'000'000));
+    // The headers take twice their size as UTF-16; the rest of the size is the body, and an
+    // attachment takes half of it in every fourth item.
+    const size_t rest = size > 2 * end + 4096 ? size - 2 * end - 4096 : 0;
+    std::string body = text.substr(end);
+    if (i % 4 == 0) {
+      spec.Attachments = {body.substr(0, rest / 2)};
+      body = body.substr(rest / 2);
+    }
+    body.resize(std::min(body.size(), i % 4 == 0 ? rest / 2 : rest));
+    spec.Body = body;
+    const std::string item = quillmark::testing::WriteOutlookItem(spec).Bytes;
+    writeFile(root + "/msg" + box + "/m" + std::to_string(i) + ".msg", item);
+    msgBytes += static_cast<int64_t>(item.size());
+  }
+  std::printf("%d messages under %s/eml (%lld KB) and %s/msg (%lld KB)\n", count, root.c_str(),
+              static_cast<long long>(emlBytes >> 10), root.c_str(),
+              static_cast<long long>(msgBytes >> 10));
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const char* program = argv[0];
   const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
-  if (small) {
+  const bool kinds = argc > 1 && std::strcmp(argv[1], "--kinds") == 0;
+  if (small || kinds) {
     --argc;
     ++argv;
   }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s [--small] FOLDER COUNT [SEED]\n", program);
+    std::fprintf(stderr, "usage: %s [--small | --kinds] FOLDER COUNT [SEED]\n", program);
     return 2;
   }
   const std::string root = argv[1];
@@ -203,6 +255,7 @@ int main(int argc, char** argv) {
   Random r(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
   makeFolder(root);
   if (small) return writeSmallTree(root, count, r);
+  if (kinds) return writeKindsTrees(root, count, r);
   // Folders of 100 messages: root/yNN/boxNN, and every third box has a sub-box holding
   // a share of its messages (the third level).
   constexpr int kPerFolder = 100;

@@ -31,6 +31,7 @@
 #include "maildate/mail_date.h"
 #include "message/message.h"
 #include "platform/services.h"
+#include "tests/support/compound_file_writer.h"
 
 namespace {
 
@@ -147,6 +148,47 @@ void BM_ReadFileDate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReadFileDate)->Arg(1 << 10);
+
+// The reading half for an Outlook item of about the given size, its attachment making up the
+// rest: the submit time (Arg 1: the Date of the transport headers instead, the item having no
+// submit time) read from a compound file of 512-byte sectors. Only the sectors on the chains
+// followed are read, so a 20 MB item should cost little more than a 20 KB one.
+const std::u16string& outlookItemOf(size_t size, bool headersOnly) {
+  static const TemporaryFolder folder;
+  static std::map<std::pair<size_t, bool>, std::u16string> files;
+  auto it = files.find({size, headersOnly});
+  if (it == files.end()) {
+    testing::OutlookItemSpec spec;
+    if (!headersOnly) spec.SubmitTime = testing::FileTimeOf(1300152031);
+    spec.UnicodeHeaders = kHeaderBlock;
+    spec.Attachments = {bodyOf(size > 8 * 1024 ? size - 8 * 1024 : 0)};
+    const std::filesystem::path path =
+        folder.Path / ("item-" + std::to_string(size) + (headersOnly ? "-headers" : "") + ".msg");
+    std::ofstream(path, std::ios::binary) << testing::WriteOutlookItem(spec).Bytes;
+    it = files.emplace(std::pair(size, headersOnly), common::TextFromUtf8(path.string())).first;
+  }
+  return it->second;
+}
+
+void BM_ReadOutlookItemDate(benchmark::State& state) {
+  const std::u16string& name =
+      outlookItemOf(static_cast<size_t>(state.range(0)), state.range(1) != 0);
+  const platform::Services system = platform::SystemServices();
+  batch::StampOptions options;
+  options.Kinds.Msg = true;
+  for (auto _ : state) {
+    const batch::ZoneAskedOnce zone(system.Zone);
+    platform::FileIdentity read;
+    benchmark::DoNotOptimize(
+        batch::ReadFileDate(name, {system.Files, zone, system.Locale}, options, read));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadOutlookItemDate)
+    ->Args({20 << 10, 0})
+    ->Args({20 << 20, 0})
+    ->Args({20 << 10, 1})
+    ->Args({20 << 20, 1});
 
 void BM_OpenReadClose(benchmark::State& state) {
   const std::string name = common::TextToUtf8(fileWithBody(static_cast<size_t>(state.range(0))));

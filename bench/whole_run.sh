@@ -9,6 +9,8 @@
 #
 #   bench/whole_run.sh [BUILD_DIR]      (BENCH_FILES=20000 BENCH_SCALES="2000 20000 200000")
 #   BENCH_PARTS=journal bench/whole_run.sh   only the comparison with and without the journal
+#   BENCH_PARTS=kinds bench/whole_run.sh     only the comparison of kinds: $files Outlook items
+#     (--kind=msg) against $files .eml files of the same sizes (20 to 60 KB), the same messages
 set -euo pipefail
 build=${1:-build}
 files=${BENCH_FILES:-20000}
@@ -18,10 +20,29 @@ floor="$build/bench/quillmark_floor"
 . "$(dirname "$0")/bench_lib.sh"
 require_tools "$cli" "$floor" "$build/bench/quillmark_make_tree"
 
+parts=${BENCH_PARTS:-all}
+keep_journals_in "$build/bench-trees/state"
+if [ "$parts" = all ] || [ "$parts" = kinds ]; then
+  kinds_tree="$build/bench-trees/kinds-$files"
+  if [ ! -f "$kinds_tree.done" ]; then
+    rm -rf "$kinds_tree"
+    "$build/bench/quillmark_make_tree" --kinds "$kinds_tree" "$files" 1
+    touch "$kinds_tree.done"
+  fi
+  warm "$kinds_tree"
+  echo "== $files messages: Outlook items against .eml files of the same sizes (warm page cache)"
+  du -sk "$kinds_tree/eml" "$kinds_tree/msg"
+  hyperfine --warmup 2 --runs "${BENCH_RUNS:-10}" -N \
+    --export-markdown "$build/bench-trees/kinds-$files.md" \
+    -n eml "$cli -i -q $kinds_tree/eml" \
+    -n msg "$cli -i -q --kind=msg $kinds_tree/msg" \
+    -n eml-no-journal "$cli -i -q --no-journal $kinds_tree/eml" \
+    -n msg-no-journal "$cli -i -q --no-journal --kind=msg $kinds_tree/msg"
+  echo
+  [ "$parts" = all ] || exit 0
+fi
 main_tree=$(tree_of "$files")
 warm "$main_tree"
-keep_journals_in "$build/bench-trees/state"
-parts=${BENCH_PARTS:-all}
 cores=$(nproc)
 floor_journal="$build/bench-trees/floor.journal"
 if [ "$parts" = all ]; then

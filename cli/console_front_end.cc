@@ -15,6 +15,35 @@ namespace {
 // As wide as a shown time, so that the names of --dry-run's lines stand in one column.
 constexpr int kTimeColumn = 25;
 
+// Why a file is not a message file of the kinds the run was given: the names those kinds have,
+// and the option that takes the file when it is of another known kind.
+common::UserText notOfKinds(const batch::MessageKinds& kinds,
+                    const std::optional<batch::MessageKind>& kindNotAsked) {
+  std::u16string names;
+  const auto add = [&](bool asked, std::u16string_view name) {
+    if (!asked) return;
+    if (!names.empty()) names += u", ";
+    names += name;
+  };
+  add(kinds.Eml, u"*.eml");
+  add(kinds.Emlx, u"*.emlx");
+  add(kinds.Msg, u"*.msg");
+  add(kinds.Maildir, u"Maildir");
+  common::UserText reason(common::N_(u"not a message file (%1)"), {common::UserText::Plain(names)});
+  if (!kindNotAsked) return reason;
+  switch (*kindNotAsked) {
+    case batch::MessageKind::Eml:
+      return reason + common::UserText(common::N_(u"; --kind=eml stamps .eml files"));
+    case batch::MessageKind::Emlx:
+      return reason + common::UserText(common::N_(u"; --kind=emlx stamps Apple Mail files"));
+    case batch::MessageKind::Msg:
+      return reason + common::UserText(common::N_(u"; --kind=msg stamps Outlook items"));
+    case batch::MessageKind::Maildir:
+      return reason + common::UserText(common::N_(u"; --kind=maildir stamps Maildir messages"));
+  }
+  return reason;
+}
+
 // A Date text as the message's bytes have it, one character per byte, read as UTF-8 where
 // those bytes are UTF-8 (and hold more than ASCII); otherwise as it stands.
 std::u16string utf8Reading(std::u16string_view text) {
@@ -170,7 +199,8 @@ void ConsoleFrontEnd::PathSkipped(const std::u16string& path, const batch::Skipp
       reason = UserText::Plain(common::SystemErrorText(why.Error));
       break;
     case batch::SkipReason::NotAMessageFile:
-      reason = UserText(N_(u"not a message file (*.eml)"));
+      reason = FSettings.Kinds ? notOfKinds(*FSettings.Kinds, why.KindNotAsked)
+                               : UserText(N_(u"not a message file (*.eml)"));
       break;
     case batch::SkipReason::NotARegularFile:
       reason = UserText(N_(u"not a regular file"));

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "batch/error_entry.h"
+#include "batch/message_kinds.h"
 #include "batch/run_front_end.h"
 #include "batch/stamped_moment.h"
 #include "common/message_catalog.h"
@@ -29,6 +31,8 @@ struct ConsoleSettings {
   bool ErrIsTerminal = false;  // escape outside text on stderr
   // The language of the console's own words; as written (English) when null.
   const common::MessageCatalog* Texts = nullptr;
+  // The kinds the run was given with --kind; none without the option.
+  std::optional<batch::MessageKinds> Kinds;
 };
 
 class ConsoleFrontEnd : public batch::RunFrontEnd {
@@ -48,6 +52,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   void FileFailed(const std::u16string& fileName, const std::u16string& detail) override;
   void StampFailed(const batch::ErrorEntry& entry, const std::u16string& detail) override;
   void PathSkipped(const std::u16string& path, const batch::SkippedPath& why) override;
+  void KindsLeftAlone(const batch::LeftAlone& counts) override { FLeftAlone = counts; }
   void FilesListed(int count) override { FListedCount = count; }
   void JournalStarted(const std::string& path) override { FJournalPath = path; }
 
@@ -63,6 +68,8 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   // What failed, file by file, in the order of the failures.
   std::vector<batch::FailureKind> FailureKinds() const;
   int SkippedCount() const { return FSkippedCount; }
+  // The files of other known kinds the walks left alone (a run given its kinds only).
+  const batch::LeftAlone& LeftAloneCounts() const { return FLeftAlone; }
   // The number of files on the run's list; -1 before the list was complete.
   int ListedCount() const { return FListedCount; }
   // The run's undo journal; empty when it keeps none (yet).
@@ -86,6 +93,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   int FStampedCount = 0;
   int FSkippedCount = 0;
   int FListedCount = -1;
+  batch::LeftAlone FLeftAlone;
   std::string FJournalPath;
   bool FCancelled = false;
 };

@@ -19,6 +19,7 @@ enum class LongOption {
   Quiet,
   Strict,
   Fallback,
+  Kind,
   NoJournal,
   Undo,
   ListRuns,
@@ -46,6 +47,7 @@ constexpr LongOptionName kLongOptions[] = {
     {"quiet", LongOption::Quiet, Value::None},
     {"strict", LongOption::Strict, Value::None},
     {"fallback", LongOption::Fallback, Value::Required},
+    {"kind", LongOption::Kind, Value::Required},
     {"no-journal", LongOption::NoJournal, Value::None},
     {"undo", LongOption::Undo, Value::Optional},
     {"list-runs", LongOption::ListRuns, Value::None},
@@ -105,6 +107,7 @@ bool apply(LongOption option, Options& options) {
       return false;
     case LongOption::ErrorLog:
     case LongOption::Fallback:
+    case LongOption::Kind:
       return true;
   }
   return true;
@@ -122,6 +125,13 @@ void applyValue(LongOption option, std::string_view value, Options& options) {
         throw UsageError("invalid argument '" + std::string(value) +
                          "' for '--fallback' (valid: received)");
       options.FallbackReceived = true;
+      return;
+    case LongOption::Kind:
+      options.Kinds = batch::ParseMessageKinds(value);
+      if (!options.Kinds)
+        throw UsageError("invalid argument '" + std::string(value) +
+                         "' for '--kind' (valid: a comma-separated list of eml, emlx, msg, "
+                         "maildir, or all)");
       return;
     case LongOption::Undo:
       if (value.empty()) throw UsageError("option '--undo' needs a file name");
@@ -151,6 +161,7 @@ void checkCombinations(const Options& options) {
                         : options.Strict                ? "--strict"
                         : options.FallbackReceived      ? "--fallback"
                         : !options.ErrorLogPath.empty() ? "--error-log"
+                        : options.Kinds                 ? "--kind"
                                                         : nullptr;
     if (other) throw UsageError(std::string("'--undo' cannot be given with '") + other + "'");
   }
@@ -233,7 +244,17 @@ std::string HelpText(const std::string& programName) {
          "      --strict          stamp only files whose Date is an RFC 5322 date-time, with\n"
          "                          the RFC's zones (EST is -0500); any other Date fails\n"
          "      --fallback=received  a message without a Date takes the date that ends its\n"
-         "                          topmost Received header, read by the same rules\n"
+         "                          topmost Received header, read by the same rules; an\n"
+         "                          Outlook item without a sent time takes its delivery\n"
+         "                          time, else the topmost Received of its headers\n"
+         "      --kind=LIST       stamp the kinds of saved mail in the comma-separated LIST:\n"
+         "                          eml (*.eml, the default), emlx (Apple Mail's *.emlx and\n"
+         "                          *.partial.emlx), msg (Outlook items, *.msg), maildir\n"
+         "                          (the files in the cur and new folders of Maildir\n"
+         "                          folders, Maildir++ subfolders too), or all. An Outlook\n"
+         "                          item takes its submit time, else the Date of its\n"
+         "                          transport headers; an unsent draft fails. The summary\n"
+         "                          counts the files of other kinds the walk left alone\n"
          "      --no-journal      keep no undo journal of this run\n"
          "      --undo            put back the times the last run that changed anything (of\n"
          "                          either program) had changed; an undo can be undone\n"

@@ -3,9 +3,12 @@
 // --error-log FILE, options and paths may be mixed, and "--" ends the options.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "batch/message_kinds.h"
 
 namespace quillmark::cli {
 
@@ -19,6 +22,8 @@ struct Options {
   std::u16string ErrorLogPath;    // empty: no log
   bool Strict = false;            // --strict: only RFC 5322 date-times
   bool FallbackReceived = false;  // --fallback=received
+  // --kind=LIST; none: .eml files, as without the option everything stays as it was.
+  std::optional<batch::MessageKinds> Kinds;
   bool NoJournal = false;
   bool Undo = false;           // --undo or --undo=FILE
   std::u16string UndoJournal;  // --undo=FILE; empty: the last run that changed anything

@@ -54,6 +54,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   console.OutIsTerminal = terminal.IsTerminal(platform::ConsoleStream::Output);
   console.ErrIsTerminal = errIsTerminal;
   console.Texts = &texts;
+  console.Kinds = options.Kinds;
   ConsoleFrontEnd frontEnd(out, err, console, cancelFlag, terminal, services.Zone);
 
   if (options.ListRuns || options.Undo) {
@@ -75,6 +76,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   settings.DryRun = options.DryRun;
   settings.Strict = options.Strict;
   settings.FallbackReceived = options.FallbackReceived;
+  settings.Kinds = options.Kinds;
   // Read ahead; with -i the pool stamps too, several files at once.
   settings.Ahead = batch::kProgramReadAhead;
   settings.Ahead.Stamps = options.IgnoreErrors;
@@ -101,6 +103,8 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
     const common::UserText byReason = FailuresByReason(frontEnd.FailureKinds());
     if (!byReason.Empty())
       err << ConsoleText(byReason.In(texts), errIsTerminal, LineBreaks::Escape) << '\n';
+    for (const common::UserText& line : LeftAloneLines(frontEnd.LeftAloneCounts()))
+      err << ConsoleText(line.In(texts), errIsTerminal, LineBreaks::Escape) << '\n';
   };
 
   std::deque<std::u16string> targets(options.Paths.begin(), options.Paths.end());

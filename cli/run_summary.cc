@@ -63,6 +63,22 @@ UserText RunSummary(const RunCounts& counts, const std::string& undoCommand) {
   return summary + closing(undoCommand);
 }
 
+std::vector<UserText> LeftAloneLines(const batch::LeftAlone& counts) {
+  std::vector<UserText> lines;
+  const auto add = [&](int64_t count, common::PluralCatalogId text) {
+    if (count > 0) lines.push_back(UserText(text, static_cast<uint64_t>(count), {number(count)}));
+  };
+  add(counts.Eml, NN_(u"%1 .eml file left alone; --kind=eml stamps it",
+                      u"%1 .eml files left alone; --kind=eml stamps them"));
+  add(counts.Emlx, NN_(u"%1 Apple Mail file left alone; --kind=emlx stamps it",
+                       u"%1 Apple Mail files left alone; --kind=emlx stamps them"));
+  add(counts.Msg, NN_(u"%1 Outlook item left alone; --kind=msg stamps it",
+                      u"%1 Outlook items left alone; --kind=msg stamps them"));
+  add(counts.Maildir, NN_(u"%1 Maildir message left alone; --kind=maildir stamps it",
+                          u"%1 Maildir messages left alone; --kind=maildir stamps them"));
+  return lines;
+}
+
 UserText UndoSummary(const UndoSummaryCounts& counts, const std::string& undoCommand) {
   const int done =
       counts.Restored + counts.AlreadyBack + counts.LeftAlone + counts.Gone + counts.Failed;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/error_entry.h"
+#include "batch/message_kinds.h"
 #include "common/user_text.h"
 
 namespace quillmark::cli {
@@ -28,6 +29,10 @@ struct RunCounts {
 // that a failure ended), ", 2 paths skipped"
 // when some were; then "; undo with: " and the command when there is one.
 common::UserText RunSummary(const RunCounts& counts, const std::string& undoCommand);
+
+// One line for each known kind the walks left alone, with the option that takes its files:
+// "312 Outlook items left alone; --kind=msg stamps them". None when there were none.
+std::vector<common::UserText> LeftAloneLines(const batch::LeftAlone& counts);
 
 struct UndoSummaryCounts {
   int Files = 0;

@@ -12,7 +12,8 @@ seconds=${2:?seconds per target}
 shift 2
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(mail_date load_message header_list encoded_words take_parameter
-                                     email_addresses header_blocks hostile_blocks)
+                                     email_addresses header_blocks hostile_blocks compound_file
+                                     property_stream)
 status=0
 for target in "${targets[@]}"; do
   work=fuzz/corpus-work/$target
@@ -29,6 +30,10 @@ for target in "${targets[@]}"; do
     load_message) options+=(-timeout=10 -max_len=70000) ;;
     header_blocks) options+=(-timeout=10 -max_len=4096 -len_control=0) ;;
     hostile_blocks) options+=(-timeout=2 -max_len=256 -len_control=0) ;;
+    # Compound files: items of a few sectors to some tens of kilobytes; every path is bounded by
+    # the file's size, so -timeout=2 catches one that is not.
+    compound_file) options+=(-timeout=2 -max_len=70000) ;;
+    property_stream) options+=(-timeout=2 -max_len=4096) ;;
     *) options+=(-timeout=10 -max_len=40000) ;;
   esac
   if [ "$seconds" -gt 0 ]; then

@@ -1,11 +1,80 @@
 #include "message/message.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
 #include "common/exceptions.h"
 #include "common/text_convert.h"
 #include "message/message_client.h"
 #include "message/read_file_exclusive_stream.h"
 
 namespace quillmark::message {
+namespace {
+
+// The longest first line an Apple Mail file's byte count is looked for in: blanks and up to 19
+// digits fit.
+constexpr size_t kCountLineBytes = 32;
+
+// A stream that first gives back bytes already read from another, then the rest of that one.
+class ResumedStream final : public TQmStream {
+ public:
+  ResumedStream(std::string head, TQmStream& rest) : FHead(std::move(head)), FRest(rest) {}
+  int64_t Read(void* buffer, size_t count) override {
+    if (FAt < FHead.size()) {
+      const size_t n = std::min(count, FHead.size() - FAt);
+      std::memcpy(buffer, FHead.data() + FAt, n);
+      FAt += n;
+      return static_cast<int64_t>(n);
+    }
+    return FRest.Read(buffer, count);
+  }
+  int64_t Position() const override {
+    return FRest.Position() - static_cast<int64_t>(FHead.size() - FAt);
+  }
+  int64_t Size() const override { return FRest.Size(); }
+
+ private:
+  std::string FHead;
+  size_t FAt = 0;
+  TQmStream& FRest;
+};
+
+[[noreturn]] void throwNoByteCount() {
+  throw common::EQmMessageException(common::UserText(
+      common::N_(u"Apple Mail のメッセージファイルの先頭行がバイト数ではありません。")));
+}
+
+// Reads the count line and gives back the bytes read after it.
+std::string skipByteCountLine(TQmStream& stream) {
+  std::string head(kCountLineBytes, '\0');
+  size_t got = 0;
+  while (got < head.size()) {
+    const int64_t n = stream.Read(head.data() + got, head.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  head.resize(got);
+  const size_t lineEnd = head.find('\n');
+  if (lineEnd == std::string::npos) throwNoByteCount();
+  std::string_view line(head.data(), lineEnd);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  if (line.empty() || line.size() > 19) throwNoByteCount();
+  uint64_t count = 0;
+  for (const char c : line) {
+    if (c < '0' || c > '9') throwNoByteCount();
+    count = count * 10 + static_cast<uint64_t>(c - '0');
+  }
+  // The message follows the line: a count beyond what the file holds after it is absurd.
+  const int64_t size = stream.Size();
+  if (size >= 0 && count > static_cast<uint64_t>(size) - std::min<uint64_t>(size, lineEnd + 1))
+    throwNoByteCount();
+  return head.substr(lineEnd + 1);
+}
+
+}  // namespace
 
 TQmMessage::TQmMessage(const platform::Services& services) : FServices(services) {
   FRecipients.emplace();
@@ -83,6 +152,18 @@ void TQmMessage::LoadFromFile(const std::u16string& AFileName, bool AHeadersOnly
   TQmReadFileExclusiveStream stream(FServices.Files, AFileName, pathBytes,
                                     status.Kind == platform::FileKind::Regular);
   LoadFromStream(stream, AHeadersOnly);
+}
+
+void TQmMessage::LoadFromAppleMailFile(const std::u16string& AFileName) {
+  const std::string pathBytes = common::PathToBytes(AFileName);
+  FStatusAtLoad = FServices.Files.Status(pathBytes, true);
+  const platform::FileStatus& status = FStatusAtLoad;
+  if (status.Kind != platform::FileKind::Regular && status.Kind != platform::FileKind::Unreadable)
+    throw common::EQmMessageCannotLoad(u"Cannot load message from file " + AFileName);
+  TQmReadFileExclusiveStream file(FServices.Files, AFileName, pathBytes,
+                                  status.Kind == platform::FileKind::Regular);
+  ResumedStream message(skipByteCountLine(file), file);
+  LoadFromStream(message, true);
 }
 
 void TQmMessage::LoadFromStream(TQmStream& AStream, bool AHeadersOnly) {

@@ -70,6 +70,13 @@ class TQmMessage : private TQmHeaderListWatcher {
   void ClearBody();
 
   void LoadFromFile(const std::u16string& AFileName, bool AHeadersOnly);
+  // An Apple Mail message file (.emlx, .partial.emlx): its first line is the decimal byte count
+  // of the message that follows, whose header block is then loaded as LoadFromFile loads a
+  // message file's (the same test, open, failures and bounds). A first line that is no such
+  // count (no digits, other characters, a count beyond the file's size, or no line end within
+  // its first 32 bytes) throws EQmMessageException; the property list after the message is
+  // never read.
+  void LoadFromAppleMailFile(const std::u16string& AFileName);
   // What the existence test of the last LoadFromFile read of the file (links followed), its
   // last-write time among it; Kind Missing before any.
   const platform::FileStatus& StatusAtLoad() const { return FStatusAtLoad; }

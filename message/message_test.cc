@@ -85,6 +85,11 @@ class WatchedFileSystem final : public platform::FileSystem {
       if (n > 0) FOwner.BytesRead += n;
       return n;
     }
+    int64_t ReadAt(int64_t offset, void* buffer, size_t count) override {
+      const int64_t n = FFile->ReadAt(offset, buffer, count);
+      if (n > 0) FOwner.BytesRead += n;
+      return n;
+    }
     int64_t Size() const override { return FFile->Size(); }
     platform::FileKind Kind() const override { return FFile->Kind(); }
 

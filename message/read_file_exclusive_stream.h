@@ -33,6 +33,8 @@ class TQmReadFileExclusiveStream final : public TQmStream {
   int64_t Position() const override { return FPosition; }
   // The file's size, asked of the system the first time.
   int64_t Size() const override { return FFile->Size(); }
+  // The opened file, for a reader that goes by positions (a compound file) instead of Read.
+  platform::ReadableFile& File() { return *FFile; }
 
  private:
   std::unique_ptr<platform::ReadableFile> FFile;

@@ -69,6 +69,14 @@ class SystemReadableFile final : public ReadableFile {
       if (errno != EINTR) return -1;
     }
   }
+  int64_t ReadAt(int64_t offset, void* buffer, size_t count) override {
+    if (offset < 0) return -1;
+    for (;;) {
+      const ssize_t n = ::pread(FFd.get(), buffer, count, static_cast<off_t>(offset));
+      if (n >= 0) return n;
+      if (errno != EINTR) return -1;
+    }
+  }
   // Asked for only where the caller has not tested the name itself, so not paid for at every
   // open.
   int64_t Size() const override {

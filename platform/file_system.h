@@ -77,6 +77,10 @@ class ReadableFile {
   virtual ~ReadableFile() = default;
   // Up to count bytes; 0 at the end; -1 on a read error.
   virtual int64_t Read(void* buffer, size_t count) = 0;
+  // Up to count bytes from the given offset on (a compound file is read sector by sector where
+  // its chains lead); 0 at or past the end; -1 on a read error. Where it leaves the position
+  // of Read is the system's, so a caller uses one way of reading or the other.
+  virtual int64_t ReadAt(int64_t offset, void* buffer, size_t count) = 0;
   // The file's size (asked for the first time: its size then).
   virtual int64_t Size() const = 0;
   // What was opened: Regular, Directory or Other (Unreadable when that cannot be told).

@@ -93,6 +93,17 @@ class SystemReadableFile final : public ReadableFile {
     }
     return read;
   }
+  int64_t ReadAt(int64_t offset, void* buffer, size_t count) override {
+    if (offset < 0) return -1;
+    const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    DWORD read = 0;
+    if (!::ReadFile(FHandle.get(), buffer, chunk, &read, &at))
+      return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return read;
+  }
   int64_t Size() const override {
     LARGE_INTEGER size;
     return ::GetFileSizeEx(FHandle.get(), &size) ? size.QuadPart : 0;

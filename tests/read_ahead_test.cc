@@ -686,6 +686,10 @@ class HandleSharingFileSystem : public testing::RefusingFileSystem {
       std::this_thread::sleep_for(1ms);
       return FInner->Read(buffer, count);
     }
+    int64_t ReadAt(int64_t offset, void* buffer, size_t count) override {
+      std::this_thread::sleep_for(1ms);
+      return FInner->ReadAt(offset, buffer, count);
+    }
     int64_t Size() const override { return FInner->Size(); }
     platform::FileKind Kind() const override { return FInner->Kind(); }
     platform::FileIdentity Identity() const override { return FInner->Identity(); }

@@ -91,6 +91,7 @@ class ScriptedFileSystem : public RefusingFileSystem {
     explicit MemoryLosingFile(std::unique_ptr<platform::ReadableFile> inner)
         : FInner(std::move(inner)) {}
     int64_t Read(void*, size_t) override { throw std::bad_alloc(); }
+    int64_t ReadAt(int64_t, void*, size_t) override { throw std::bad_alloc(); }
     int64_t Size() const override { return FInner->Size(); }
     platform::FileKind Kind() const override { return FInner->Kind(); }
     platform::FileIdentity Identity() const override { return FInner->Identity(); }
