@@ -21,6 +21,12 @@ constexpr std::u16string_view kLeftAlone =
 constexpr std::u16string_view kGone = u"The file is gone: ";
 constexpr std::u16string_view kCannotOpen = u"The file cannot be opened to put its time back: ";
 constexpr std::u16string_view kCannotSet = u"The time cannot be put back: ";
+constexpr std::u16string_view kReplaced =
+    u"It is not the file the run changed (it was replaced since, or is a link to another); it is "
+    u"left as it is.";
+constexpr std::u16string_view kCannotHold = u"The file system cannot hold the time it had (";
+constexpr std::u16string_view kCannotHoldEnd =
+    u" seconds since 1970); it keeps the time the run gave it.";
 }  // namespace text
 
 enum class Outcome { Restored, AlreadyBack, LeftAlone, Gone, Failed };
@@ -33,9 +39,12 @@ common::TDateTime localTimeOf(platform::FileTime time, const platform::TimeZone&
 Outcome restore(const JournalRecord& record, JournalWriter* own, const platform::FileSystem& files,
                 std::u16string& detail) {
   // A file that has its time before needs no open: the run did not change it (a file the run
-  // could not open has its record all the same), or it has been put back since.
+  // could not open has its record all the same), or it has been put back since. Where the status
+  // tells no identity, or another one, the opened file decides.
   if (const platform::FileStatus status = files.Status(record.Path, true);
-      status.Kind == platform::FileKind::Regular && status.LastWriteTime == record.Before)
+      status.Kind == platform::FileKind::Regular && status.LastWriteTime == record.Before &&
+      (!record.Identity.Known() ||
+       platform::FileIdentity{status.Device, status.Inode} == record.Identity))
     return Outcome::AlreadyBack;
   int error = 0;
   const std::unique_ptr<platform::WritableFile> file =
@@ -45,6 +54,12 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
     detail =
         std::u16string(gone ? text::kGone : text::kCannotOpen) + common::SystemErrorText(error);
     return gone ? Outcome::Gone : Outcome::Failed;
+  }
+  // Journals of the first version do not tell the file; the time alone decides for them.
+  if (const platform::FileIdentity opened = file->Identity();
+      record.Identity.Known() && opened.Known() && opened != record.Identity) {
+    detail = text::kReplaced;
+    return Outcome::LeftAlone;
   }
   platform::FileTime now;
   if ((error = file->GetLastWriteTime(now)) != 0) {
@@ -59,6 +74,15 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
   if (own) own->Record({record.Path, now, record.Before, file->Identity()});
   if ((error = file->SetLastWriteTime(record.Before.Seconds, record.Before.Nanoseconds)) != 0) {
     detail = std::u16string(text::kCannotSet) + common::SystemErrorText(error);
+    return Outcome::Failed;
+  }
+  // A file system may take a time beyond its range without a word and keep another (the nearest
+  // it can hold): then the file gets the run's time back, and the undo says so.
+  platform::FileTime set;
+  if (file->GetLastWriteTime(set) == 0 && set != record.Before) {
+    file->SetLastWriteTime(now.Seconds, now.Nanoseconds);
+    detail = std::u16string(text::kCannotHold) + common::TextFromUtf8(FileTimeText(record.Before)) +
+             std::u16string(text::kCannotHoldEnd);
     return Outcome::Failed;
   }
   file->Close();
@@ -78,7 +102,16 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
                        RunFrontEnd& frontEnd, const platform::Services& services,
                        const common::MessageCatalog& texts) {
   UndoCounts counts;
+  UndoJournal(journal, own, ignoreErrors, frontEnd, services, texts, counts);
+  return counts;
+}
+
+void UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreErrors,
+                 RunFrontEnd& frontEnd, const platform::Services& services,
+                 const common::MessageCatalog& texts, UndoCounts& counts) {
+  counts = {};
   counts.Files = static_cast<int>(journal.Records.size());
+  counts.Damaged = journal.DamagedLines;
   ErrorList errors;
   frontEnd.SetStatusText(texts.Translate(text::kStatus.Text()));
   frontEnd.SetProgressMax(static_cast<int>(journal.Records.size()));
@@ -86,7 +119,7 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
   for (auto it = journal.Records.rbegin(); it != journal.Records.rend(); ++it) {
     if (frontEnd.CancellationRequested()) {
       counts.Cancelled = true;
-      return counts;
+      return;
     }
     frontEnd.SetProgressPosition(++number);
     std::u16string detail;
@@ -121,7 +154,6 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
     if (!ignoreErrors) frontEnd.ShowWarning(WarningBoxText(name, errors.back().Detail).In(texts));
   }
   if (!errors.empty()) frontEnd.ShowReport(BuildReport(errors, texts));
-  return counts;
 }
 
 }  // namespace quillmark::batch

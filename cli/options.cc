@@ -21,6 +21,7 @@ enum class LongOption {
   Fallback,
   NoJournal,
   Undo,
+  Redo,
   ListRuns,
   Help,
   Version
@@ -48,6 +49,7 @@ constexpr LongOptionName kLongOptions[] = {
     {"fallback", LongOption::Fallback, Value::Required},
     {"no-journal", LongOption::NoJournal, Value::None},
     {"undo", LongOption::Undo, Value::Optional},
+    {"redo", LongOption::Redo, Value::None},
     {"list-runs", LongOption::ListRuns, Value::None},
     {"help", LongOption::Help, Value::None},
     {"version", LongOption::Version, Value::None},
@@ -94,6 +96,9 @@ bool apply(LongOption option, Options& options) {
     case LongOption::Undo:
       options.Undo = true;
       return true;
+    case LongOption::Redo:
+      options.Redo = true;
+      return true;
     case LongOption::ListRuns:
       options.ListRuns = true;
       return true;
@@ -133,12 +138,17 @@ void applyValue(LongOption option, std::string_view value, Options& options) {
   }
 }
 
-// --undo and --list-runs stand alone: no paths, and for --undo none of the options that shape
-// a stamping run.
+// --undo, --redo and --list-runs stand alone: no paths, and for --undo and --redo none of the
+// options that shape a stamping run.
 void checkCombinations(const Options& options) {
-  if (options.Undo && options.ListRuns)
-    throw UsageError("'--undo' and '--list-runs' cannot be given together");
-  const char* alone = options.Undo ? "--undo" : options.ListRuns ? "--list-runs" : nullptr;
+  const char* alone = options.Undo       ? "--undo"
+                      : options.Redo     ? "--redo"
+                      : options.ListRuns ? "--list-runs"
+                                         : nullptr;
+  if (options.Undo + options.Redo + options.ListRuns > 1) {
+    const char* other = options.Undo && options.Redo ? "--redo" : "--list-runs";
+    throw UsageError(std::string("'") + alone + "' and '" + other + "' cannot be given together");
+  }
   if (!alone) {
     if (options.Paths.empty()) throw UsageError("missing path operand");
     return;
@@ -146,13 +156,14 @@ void checkCombinations(const Options& options) {
   if (!options.Paths.empty())
     throw UsageError(std::string("'") + alone + "' takes no path" +
                      (options.Undo ? " (give a journal as --undo=FILE)" : ""));
-  if (options.Undo) {
+  if (options.Undo || options.Redo) {
     const char* other = options.DryRun                  ? "--dry-run"
                         : options.Strict                ? "--strict"
                         : options.FallbackReceived      ? "--fallback"
                         : !options.ErrorLogPath.empty() ? "--error-log"
                                                         : nullptr;
-    if (other) throw UsageError(std::string("'--undo' cannot be given with '") + other + "'");
+    if (other)
+      throw UsageError(std::string("'") + alone + "' cannot be given with '" + other + "'");
   }
 }
 
@@ -216,7 +227,7 @@ std::string HelpText(const std::string& programName) {
          " [OPTION]... [--] PATH...\n"
          "  or:  " +
          programName +
-         " --undo[=JOURNAL] | --list-runs\n"
+         " --undo[=JOURNAL] | --redo | --list-runs\n"
          "Set the last-write time of saved e-mail files (*.eml, any case) to the moment each\n"
          "message was sent, read from its own Date header. Folders are searched with all their\n"
          "subfolders. A path that is neither a folder nor a message file, or a folder that\n"
@@ -235,10 +246,13 @@ std::string HelpText(const std::string& programName) {
          "      --fallback=received  a message without a Date takes the date that ends its\n"
          "                          topmost Received header, read by the same rules\n"
          "      --no-journal      keep no undo journal of this run\n"
-         "      --undo            put back the times the last run that changed anything (of\n"
-         "                          either program) had changed; an undo can be undone\n"
+         "      --undo            take back the newest run (of either program) that changed a\n"
+         "                          file's time and is not taken back yet; again: the one\n"
+         "                          before; an undo that stopped early is finished first\n"
          "      --undo=JOURNAL    put back the times the given journal recorded\n"
-         "      --list-runs       list the kept journals: start, program, counts, paths\n"
+         "      --redo            take back the newest undo (its files get the run's times)\n"
+         "      --list-runs       list the kept journals: start, program, counts, paths, and\n"
+         "                          whether each was taken back or is unfinished\n"
          "      --help            display this help and exit\n"
          "      --version         output version information and exit\n"
          "\n"
@@ -273,7 +287,7 @@ std::string HelpText(const std::string& programName) {
          "Exit status:\n"
          " 0  every file was stamped (put back, for --undo),\n"
          " 1  some file failed (the report goes to standard error), or a named path was\n"
-         "    not stamped, or --undo left a file alone,\n"
+         "    not stamped, or --undo left a file alone or met damaged journal lines,\n"
          " 2  the command line cannot be used,\n"
          " 3  the run could not go on (a named folder the search refuses, such as one whose\n"
          "    path is too long; a log or an undo journal that cannot be written),\n"

@@ -39,17 +39,32 @@ std::string RunSummary(const RunCounts& counts, const std::string& undoCommand) 
   return summary + closing(undoCommand);
 }
 
-std::string UndoSummary(const UndoSummaryCounts& counts, const std::string& undoCommand) {
+std::string UndoSummary(const UndoSummaryCounts& counts, NextStep step,
+                        const std::string& command) {
   const int done =
       counts.Restored + counts.AlreadyBack + counts.LeftAlone + counts.Gone + counts.Failed;
-  std::string summary = opening(done, counts.Files, counts.Cancelled ? "interrupted" : nullptr) +
-                        Thousands(counts.Restored) + " put back, ";
+  const char* ended = counts.Stopped ? "stopped" : counts.Cancelled ? "interrupted" : nullptr;
+  std::string summary =
+      opening(done, counts.Files, ended) + Thousands(counts.Restored) + " put back, ";
   if (counts.AlreadyBack > 0)
     summary += Thousands(counts.AlreadyBack) + " had their earlier time already, ";
   summary += Thousands(counts.LeftAlone) + " left alone (changed since the run), " +
              Thousands(counts.Gone) + " gone";
   if (counts.Failed > 0) summary += ", " + Thousands(counts.Failed) + " failed";
-  return summary + closing(undoCommand);
+  if (counts.Damaged > 0)
+    summary += ", " + Thousands(counts.Damaged) +
+               (counts.Damaged == 1 ? " damaged journal line" : " damaged journal lines") +
+               " passed over";
+  if (command.empty()) return summary;
+  switch (step) {
+    case NextStep::Undo:
+      return summary + "; undo with: " + command;
+    case NextStep::Redo:
+      return summary + "; redo with: " + command;
+    case NextStep::Finish:
+      return summary + "; finish with: " + command;
+  }
+  return summary;
 }
 
 }  // namespace quillmark::cli

@@ -39,15 +39,21 @@ TEST(RunSummaryTest, CountsWhatBecameOfTheFilesAndHowToUndo) {
 }
 
 TEST(RunSummaryTest, AnUndoSaysWhatWasPutBackAndWhatWasNot) {
-  EXPECT_EQ(UndoSummary({3, 2, 0, 1, 0, 0, false}, "quillmark-cli --undo"),
-            "3 files: 2 put back, 1 left alone (changed since the run), 0 gone; undo with: "
-            "quillmark-cli --undo");
-  EXPECT_EQ(UndoSummary({5, 1, 1, 0, 1, 1, false}, ""),
+  EXPECT_EQ(UndoSummary({3, 2, 0, 1, 0, 0, 0, false}, NextStep::Redo, "quillmark-cli --redo"),
+            "3 files: 2 put back, 1 left alone (changed since the run), 0 gone; redo with: "
+            "quillmark-cli --redo");
+  EXPECT_EQ(UndoSummary({5, 1, 1, 0, 1, 1, 0, false}, NextStep::Redo, ""),
             "5 files: 1 put back, 1 had their earlier time already, 0 left alone (changed since "
             "the run), 1 gone, 1 failed");
-  EXPECT_EQ(UndoSummary({1000, 10, 0, 0, 0, 0, true}, ""),
+  EXPECT_EQ(UndoSummary({1000, 10, 0, 0, 0, 0, 0, true}, NextStep::Finish, "quillmark-cli --undo"),
             "interrupted after 10 of 1,000 files: 10 put back, 0 left alone (changed since the "
-            "run), 0 gone");
+            "run), 0 gone; finish with: quillmark-cli --undo");
+  EXPECT_EQ(UndoSummary({4, 2, 0, 0, 0, 0, 1, false, true}, NextStep::Finish, "x"),
+            "stopped after 2 of 4 files: 2 put back, 0 left alone (changed since the run), 0 "
+            "gone, 1 damaged journal line passed over; finish with: x");
+  EXPECT_EQ(UndoSummary({2, 0, 2, 0, 0, 0, 3, false}, NextStep::Undo, "y"),
+            "2 files: 0 put back, 2 had their earlier time already, 0 left alone (changed since "
+            "the run), 0 gone, 3 damaged journal lines passed over; undo with: y");
 }
 
 TEST(RunSummaryTest, ThousandsAreSeparatedByCommas) {

@@ -83,8 +83,7 @@ struct Window {
                                     files ? Services{*files, quillmark::platform::SystemTimeZone(),
                                                      quillmark::platform::UserDateLocale()}
                                           : program.Services,
-                                    run ? std::move(run) : std::move(program.Run),
-                                    program.Texts};
+                                    run ? std::move(run) : std::move(program.Run), program.Texts};
     Form = std::make_unique<FormMainWidget>(std::move(environment), Boxes);
     Form->show();
   }
@@ -316,9 +315,9 @@ class FormRunTest : public QObject {
                      .match(report[0])
                      .hasMatch(),
                  qPrintable(report[0]));
-        QCOMPARE(report.mid(1), (QStringList{"Some files could not be processed.", "[File name]",
-                                             bad, "[Error details]", "'' is not a date or time.",
-                                             ""}));
+        QCOMPARE(report.mid(1),
+                 (QStringList{"Some files could not be processed.", "[File name]", bad,
+                              "[Error details]", "'' is not a date or time.", ""}));
       } else {
         QCOMPARE(warnings[0], sevenLineBox(bad, kUndatedDetail));
         QCOMPARE(report[1], QString("エラーが発生したファイルがあります。"));
@@ -417,8 +416,11 @@ class FormRunTest : public QObject {
     QFile journal(folder.filePath("state/quillmark/" + journals.first()));
     QVERIFY(journal.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(journal.readAll());
-    QVERIFY2(text.startsWith("quillmark-journal 1\nprogram quillmark\n"), qPrintable(text));
-    QVERIFY2(text.contains(QString(" 1300184430.000000000 ") + good + "\n"), qPrintable(text));
+    QVERIFY2(text.startsWith("quillmark-journal 2\nrun 1\nprogram quillmark\n"), qPrintable(text));
+    // The new time, the file's identity, its path.
+    QVERIFY2(text.contains(QRegularExpression(" 1300184430\\.000000000 [0-9a-f]+:[0-9a-f]+ " +
+                                              QRegularExpression::escape(good) + "\n")),
+             qPrintable(text));
   }
 
   // Every argument is a path, also one that Qt would take as its own option: "-style good.eml"
