@@ -171,10 +171,10 @@ TEST_F(UndoRunTest, LeavesAloneAPathThatNowNamesAnotherFile) {
   }
 }
 
-// A time the file system cannot hold (here one 35,000 years ahead) is not put back: the file
+// A time the file system cannot hold (here the year 3000 on ext4) is not put back: the file
 // keeps the run's time, and the undo says why.
 TEST_F(UndoRunTest, ATimeTheFileSystemCannotHoldIsAFailure) {
-  const FileTime far{int64_t{1} << 40, 0}, after{1300152030, 0};
+  const FileTime far{32503680000, 0}, after{1300152030, 0};
   const std::string probe = tree.Write("probe", "p");
   if (testing::SetModifiedTime(probe, far) && modified(probe) == far)
     GTEST_SKIP() << "this file system holds the time";

@@ -291,7 +291,9 @@ std::string HelpText(const std::string& programName) {
          " 2  the command line cannot be used,\n"
          " 3  the run could not go on (a named folder the search refuses, such as one whose\n"
          "    path is too long; a log or an undo journal that cannot be written),\n"
-         " 130  the run was interrupted.\n";
+         " 130  the run was interrupted,\n"
+         " 141  standard output was closed by its reader (| head -1): the run stopped as\n"
+         "      an interrupt stops it, its journal complete.\n";
 }
 
 std::string VersionText() { return "quillmark-cli " QUILLMARK_VERSION "\n"; }

@@ -5,11 +5,14 @@
 #include <sstream>
 
 #include "batch/journal.h"
+#include "common/system_error.h"
+#include "common/text_convert.h"
 #include "platform/clock.h"
 #include "platform/time_zone.h"
 #include "tests/support/fake_terminal.h"
 #include "tests/support/full_file_system.h"
 #include "tests/support/refusing_file_system.h"
+#include "tests/support/system_errors.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/terminal_checks.h"
 
@@ -544,6 +547,48 @@ TEST_F(RunConsoleTest, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyChange) {
   EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
 }
 #endif
+
+// A journal written while the clock was far ahead, by a version that did not number runs, stays
+// behind every numbered run: --undo takes back the run started last, then the one before.
+TEST_F(RunConsoleTest, AJournalNamedForTheFutureIsNotTheLastRun) {
+  const std::string a = tree.Write("a.eml", kGood), x = tree.Write("x.eml", kGood);
+  tree.Write("state/quillmark/run-20990101T000000.000000000Z.journal",
+             "quillmark-journal 2\nprogram quillmark-cli\nstarted 4070908800.000000000\n"
+             "file 2000.000000000 3000.000000000 - " +
+                 batch::EscapeJournalPath(x) + "\nend files=1 changed=1 failed=0\n");
+  TempTree::SetTimes(x, 3000, 3000);  // as that run left it
+  TempTree::SetTimes(a, 1000, 1000);
+  ASSERT_EQ(run({"-q", a}), kExitStamped);
+  EXPECT_EQ(run({"--undo", "-q"}), kExitStamped) << err.str();
+  EXPECT_EQ(TempTree::ModificationTime(a), 1000);
+  EXPECT_EQ(TempTree::ModificationTime(x), 3000);
+  EXPECT_EQ(run({"--undo", "-q"}), kExitStamped) << err.str();
+  EXPECT_EQ(TempTree::ModificationTime(x), 2000);
+}
+
+// An undo whose own journal cannot be made changes nothing and says how to go on, as a run does.
+TEST_F(RunConsoleTest, AnUndoWhoseJournalCannotBeMadeSaysHowToUndoWithoutOne) {
+  const std::string a = tree.Write("a.eml", kGood);
+  TempTree::SetTimes(a, 1000, 1000);
+  ASSERT_EQ(run({"-q", a}), kExitStamped);
+  testing::FullFileSystem readOnly(files);
+  readOnly.CreateError = testing::kReadOnlyError;
+  const platform::Services withReadOnlyHome{readOnly, zone, *locale};
+  err.str("");
+  EXPECT_EQ(RunConsole({"--undo"}, out, err, terminal, cancel, withReadOnlyHome, journal,
+                       common::SourceLanguage()),
+            kExitUnexpected);
+  EXPECT_EQ(err.str(),
+            "quillmark-cli: Cannot make the folder for undo journals \"" + journal.Folder +
+                "\": " + common::TextToUtf8(common::SystemErrorText(testing::kReadOnlyError)) +
+                "\nquillmark-cli: no file was changed; give --no-journal to undo "
+                "without an undo journal\n");
+  EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
+  EXPECT_EQ(RunConsole({"--undo", "--no-journal", "-q"}, out, err, terminal, cancel,
+                       withReadOnlyHome, journal, common::SourceLanguage()),
+            kExitStamped);
+  EXPECT_EQ(TempTree::ModificationTime(a), 1000);
+}
 
 TEST_F(RunConsoleTest, ListRunsShowsEachKeptJournal) {
   const std::string a = tree.Write("m/a.eml", kGood);
