@@ -410,7 +410,9 @@ TEST_F(JournalWriterTest, RunsAreOrderedByTheirNumbersNotByTheirClocks) {
     EXPECT_EQ(writer.Run(), static_cast<uint64_t>(i + 1));
     writer.Record({"/m/a.eml", {1, 0}, {2, 0}, {}});
     made.push_back(writer.Path());
-    if (i == 0) EXPECT_EQ(JournalFiles(folder, files), (std::vector<std::string>{future, made[0]}));
+    if (i == 0) {
+      EXPECT_EQ(JournalFiles(folder, files), (std::vector<std::string>{future, made[0]}));
+    }
   }
   EXPECT_EQ(JournalFiles(folder, files), made) << "the unnumbered journal went first";
   EXPECT_EQ(ReadJournal(made.back(), files, false).Run, 4u);
