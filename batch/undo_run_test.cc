@@ -174,14 +174,14 @@ TEST_F(UndoRunTest, LeavesAloneAPathThatNowNamesAnotherFile) {
 // A time the file system cannot hold (here the year 3000 on ext4) is not put back: the file
 // keeps the run's time, and the undo says why.
 TEST_F(UndoRunTest, ATimeTheFileSystemCannotHoldIsAFailure) {
-  const FileTime far{32503680000, 0}, after{1300152030, 0};
+  const FileTime beyond{32503680000, 0}, after{1300152030, 0};
   const std::string probe = tree.Write("probe", "p");
-  if (testing::SetModifiedTime(probe, far) && modified(probe) == far)
+  if (testing::SetModifiedTime(probe, beyond) && modified(probe) == beyond)
     GTEST_SKIP() << "this file system holds the time";
   const std::string a = tree.Write("a.eml", "a");
   setModified(a, after);
   JournalWriter writer(settings, {}, "", files);
-  writer.Record({a, far, after, {}});
+  writer.Record({a, beyond, after, {}});
   writer.Finish({1, 1, 0, false});
   testing::RecordingFrontEnd frontEnd;
   const UndoCounts counts = UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, true,
