@@ -193,17 +193,22 @@ std::unique_ptr<platform::WritableFile> lockFolder(const std::string& folder,
                                                    const platform::FileSystem& files) {
   const std::string path = joinPath(folder, kLockName);
   const auto giveUp = std::chrono::steady_clock::now() + kLockPatience;
-  for (;;) {
+  // A name that can be neither opened nor made (a link that leads nowhere) is not waited for.
+  for (int madeMeanwhile = 0; madeMeanwhile < 3;) {
     int error = 0;
     std::unique_ptr<platform::WritableFile> lock = files.OpenExistingForWriting(path, false, error);
     if (!lock && platform::IsNotFoundError(error)) {
       lock = files.CreateNew(path, error);
-      if (!lock && platform::IsAlreadyExistsError(error)) continue;  // made by another run
+      if (!lock && platform::IsAlreadyExistsError(error)) {
+        ++madeMeanwhile;  // by another run, most likely: open it
+        continue;
+      }
     }
     if (lock) return lock;
     if (!platform::IsBusyError(error) || std::chrono::steady_clock::now() > giveUp) return nullptr;
     std::this_thread::sleep_for(kLockRetry);
   }
+  return nullptr;
 }
 
 // A damaged line: counted, and the first ones named.
