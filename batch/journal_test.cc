@@ -401,6 +401,12 @@ TEST_F(JournalWriterTest, RunsAreOrderedByTheirNumbersNotByTheirClocks) {
                                         "quillmark-journal 2\nprogram quillmark-cli\n"
                                         "started 4070908800.000000000\n"
                                         "file 1.000000000 2.000000000 - /m/a.eml\n");
+  // The names: a path written here may join the folder with another separator than a listing.
+  const auto names = [](const std::vector<std::string>& paths) {
+    std::vector<std::string> named;
+    for (const std::string& path : paths) named.emplace_back(JournalFileName(path));
+    return named;
+  };
   std::vector<std::string> made;
   // Each clock earlier than the one before.
   for (int i = 0; i < 4; ++i) {
@@ -411,7 +417,9 @@ TEST_F(JournalWriterTest, RunsAreOrderedByTheirNumbersNotByTheirClocks) {
     writer.Record({"/m/a.eml", {1, 0}, {2, 0}, {}});
     made.push_back(writer.Path());
     if (i == 0) {
-      EXPECT_EQ(JournalFiles(folder, files), (std::vector<std::string>{future, made[0]}));
+      EXPECT_EQ(names(JournalFiles(folder, files)),
+                (std::vector<std::string>{std::string(JournalFileName(future)),
+                                          std::string(JournalFileName(made[0]))}));
     }
   }
   EXPECT_EQ(JournalFiles(folder, files), made) << "the unnumbered journal went first";

@@ -61,9 +61,10 @@ TEST_F(RunHistoryTest, UndoAndRedoChooseByTheHistory) {
     const std::vector<HistoryEntry> history = ReadRunHistory(tree.Path("state"), files);
     ASSERT_EQ(history.size(), c.runs.size());
     const HistoryChoice undo = ChooseUndo(history), redo = ChooseRedo(history);
-    EXPECT_EQ(undo.Journal, c.undo ? paths[c.undo - 1] : "");
+    // Names: the listing joins the folder and the name with the system's separator.
+    EXPECT_EQ(JournalFileName(undo.Journal), c.undo ? JournalFileName(paths[c.undo - 1]) : "");
     EXPECT_EQ(undo.Finishes, c.undoFinishes);
-    EXPECT_EQ(redo.Journal, c.redo ? paths[c.redo - 1] : "");
+    EXPECT_EQ(JournalFileName(redo.Journal), c.redo ? JournalFileName(paths[c.redo - 1]) : "");
     EXPECT_EQ(redo.Finishes, c.redoFinishes);
     for (const std::string& path : paths) files.RemoveFile(path);
   }
@@ -77,9 +78,9 @@ TEST_F(RunHistoryTest, AJournalThatCannotBeReadIsPassedOver) {
       tree.Write("state/run-000003-20240501T000000.000000000Z.journal", "not a journal\n");
   const std::vector<HistoryEntry> history = ReadRunHistory(tree.Path("state"), files);
   ASSERT_EQ(history.size(), 3u);
-  EXPECT_EQ(history[2].Path, broken);
+  EXPECT_EQ(JournalFileName(history[2].Path), JournalFileName(broken));
   EXPECT_NE(history[2].Unreadable.find(u"is not an undo journal"), std::u16string::npos);
-  EXPECT_EQ(ChooseUndo(history).Journal, paths[1]);
+  EXPECT_EQ(JournalFileName(ChooseUndo(history).Journal), JournalFileName(paths[1]));
 }
 
 }  // namespace
