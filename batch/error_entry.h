@@ -10,9 +10,21 @@
 
 namespace quillmark::batch {
 
+// What failed, for a front end that says it in its own words (the console's per-file lines and
+// its summary): taken from the failure's class where it is caught, never read from its text.
+enum class FailureKind {
+  Other,
+  Unreadable,        // the header block could not be read
+  NoDate,            // no Date header, or an empty one
+  DateNotUnderstood, // a Date that no reading understands (or, strictly, one that is no RFC date)
+  OutsideFileTimes,  // a date before 1980 or after 2107: the file date cannot hold it
+  NotWritten,        // the system refused to open the file or to set its time
+};
+
 struct ErrorEntry {
   std::u16string FileName;
   common::UserText Detail;
+  FailureKind Kind = FailureKind::Other;
 };
 
 using ErrorList = std::vector<ErrorEntry>;

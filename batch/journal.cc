@@ -32,30 +32,37 @@ constexpr auto kLockPatience = std::chrono::seconds(10);
 constexpr auto kLockRetry = std::chrono::milliseconds(5);
 constexpr int32_t kNanosecondsPerSecond = 1'000'000'000;
 
-// The failure texts, kept together.
+// The failure texts, kept together: the console shows them in the user's language.
 namespace text {
-constexpr std::u16string_view kNoFolder = u"No folder is known to keep the undo journal in.";
-constexpr std::u16string_view kMakeFolder = u"Cannot make the folder for undo journals ";
-constexpr std::u16string_view kListFolder = u"Cannot list the folder of undo journals ";
-constexpr std::u16string_view kCreate = u"Cannot create the undo journal ";
-constexpr std::u16string_view kWrite = u"Cannot write the undo journal ";
-constexpr std::u16string_view kRead = u"Cannot read the undo journal ";
-constexpr std::u16string_view kNotJournal = u" is not an undo journal: line ";
-constexpr std::u16string_view kNotRegular =
-    u" is not a regular file; only a regular file is read as an undo journal";
-constexpr std::u16string_view kNoCurrentFolder =
-    u"Cannot name a file for the undo journal: the current folder is unknown: ";
+constexpr common::CatalogId kNoFolder =
+    common::N_(u"No folder is known to keep the undo journal in.");
+constexpr common::CatalogId kMakeFolder =
+    common::N_(u"Cannot make the folder for undo journals \"%1\": %2");
+constexpr common::CatalogId kListFolder =
+    common::N_(u"Cannot list the folder of undo journals \"%1\": %2");
+constexpr common::CatalogId kCreate = common::N_(u"Cannot create the undo journal \"%1\": %2");
+constexpr common::CatalogId kWrite = common::N_(u"Cannot write the undo journal \"%1\": %2");
+constexpr common::CatalogId kRead = common::N_(u"Cannot read the undo journal \"%1\": %2");
+constexpr common::CatalogId kNotJournal = common::N_(u"\"%1\" is not an undo journal: line %2");
+constexpr common::CatalogId kNotRegular =
+    common::N_(u"\"%1\" is not a regular file; only a regular file is read as an undo journal");
+constexpr common::CatalogId kNoCurrentFolder =
+    common::N_(u"Cannot name a file for the undo journal: the current folder is unknown: %1");
 }  // namespace text
 
-std::u16string quoted(std::string_view path) { return u"\"" + common::TextFromUtf8(path) + u"\""; }
+common::UserText pathText(std::string_view path) {
+  return common::UserText::Outside(common::TextFromUtf8(path));
+}
 
-[[noreturn]] void fail(std::u16string_view what, std::string_view path, int error) {
-  throw EJournalError(std::u16string(what) + quoted(path) + u": " + common::SystemErrorText(error));
+[[noreturn]] void fail(const common::CatalogId& what, std::string_view path, int error) {
+  throw EJournalError(common::UserText(
+      what, {pathText(path), common::UserText::Plain(common::SystemErrorText(error))}));
 }
 
 [[noreturn]] void failLine(std::string_view path, size_t line) {
-  throw EJournalError(quoted(path) + std::u16string(text::kNotJournal) +
-                      common::AsciiToText(std::to_string(line)));
+  throw EJournalError(common::UserText(
+      text::kNotJournal,
+      {pathText(path), common::UserText::Plain(common::AsciiToText(std::to_string(line)))}));
 }
 
 bool isJournalName(std::string_view name) {
@@ -406,7 +413,7 @@ JournalWriter::JournalWriter(const JournalSettings& settings,
                              const platform::FileSystem& files)
     : FFiles(files) {
   if (!settings.Clock) throw std::invalid_argument("JournalSettings::Clock is not set");
-  if (settings.Folder.empty()) throw EJournalError(std::u16string(text::kNoFolder));
+  if (settings.Folder.empty()) throw EJournalError(common::UserText(text::kNoFolder));
   if (const int error = files.CreateFolders(settings.Folder))
     fail(text::kMakeFolder, settings.Folder, error);
 
@@ -469,8 +476,9 @@ JournalWriter::~JournalWriter() {
 std::string_view JournalWriter::absolute(std::string_view path, std::string& made) const {
   if (isAbsolute(path)) return path;
   if (FCurrentFolderError != 0)
-    throw EJournalError(std::u16string(text::kNoCurrentFolder) +
-                        common::SystemErrorText(FCurrentFolderError));
+    throw EJournalError(
+        common::UserText(text::kNoCurrentFolder,
+                         {common::UserText::Plain(common::SystemErrorText(FCurrentFolderError))}));
   // Where '/' separates, the path is put after the folder as it is: ".." after a link leads
   // elsewhere than the text says. Windows resolves a path by its text, "\\a.eml" and "C:a.eml"
   // included, and so does ResolvePath.
@@ -538,12 +546,12 @@ Journal ReadJournal(const std::string& path, const platform::FileSystem& files, 
   const platform::FileStatus status = files.Status(path, true);
   if (status.Kind != platform::FileKind::Regular && status.Kind != platform::FileKind::Missing &&
       status.Kind != platform::FileKind::Unreadable)
-    throw EJournalError(quoted(path) + std::u16string(text::kNotRegular));
+    throw EJournalError(common::UserText(text::kNotRegular, {pathText(path)}));
   int error = 0;
   const std::unique_ptr<platform::ReadableFile> file = files.OpenForReading(path, error);
   if (!file) fail(text::kRead, path, error);
   if (file->Kind() != platform::FileKind::Regular)
-    throw EJournalError(quoted(path) + std::u16string(text::kNotRegular));
+    throw EJournalError(common::UserText(text::kNotRegular, {pathText(path)}));
 
   Journal journal;
   size_t lineNumber = 0;

@@ -47,6 +47,7 @@ template <class Stamp>
 bool stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
                             const RunSettings& settings, RunFrontEnd& frontEnd, ErrorList& errors) {
   UserText detail;
+  FailureKind kind = FailureKind::Other;
   bool loadFailure = false;
   common::TDateTime stamped = 0;
   bool failed = true;
@@ -57,9 +58,11 @@ bool stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
     throw;
   } catch (const common::EQmMessageCannotLoad& e) {
     detail = UserText(N_(u"ファイルの読み込みに失敗しました。")) + UserText::Plain(u"\n") + e.Text();
+    kind = FailureKind::Unreadable;
     loadFailure = true;
   } catch (const common::Exception& e) {
     detail = e.Text();
+    kind = FailureKindOf(e);
   } catch (const std::bad_alloc&) {
     detail = UserText(N_(u"メモリーが不足したため、ファイルを処理できませんでした。"));
   } catch (const std::exception& e) {
@@ -73,10 +76,12 @@ bool stampCollectingFailure(const std::u16string& fileName, Stamp&& stamp,
     return true;
   }
   const common::MessageCatalog& texts = textsOf(settings);
-  frontEnd.FileFailed(fileName, detail.In(texts));
+  ErrorEntry entry{fileName, std::move(detail), kind};
+  frontEnd.StampFailed(entry, entry.Detail.In(texts));
   if (!settings.IgnoreErrors)
-    frontEnd.ShowWarning((loadFailure ? detail : WarningBoxText(fileName, detail)).In(texts));
-  errors.push_back({fileName, std::move(detail)});
+    frontEnd.ShowWarning(
+        (loadFailure ? entry.Detail : WarningBoxText(fileName, entry.Detail)).In(texts));
+  errors.push_back(std::move(entry));
   return false;
 }
 

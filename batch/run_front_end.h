@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/error_entry.h"
 #include "batch/skipped_path.h"
 #include "common/date_time.h"
 
@@ -39,6 +40,12 @@ class RunFrontEnd {
   virtual void FileFailed(const std::u16string& fileName, const std::u16string& detail) {
     (void)fileName;
     (void)detail;
+  }
+
+  // A file could not be stamped: its error entry, which tells what failed, and its detail in the
+  // language the run speaks. Not a hand-over. By default the same as FileFailed.
+  virtual void StampFailed(const ErrorEntry& entry, const std::u16string& detail) {
+    FileFailed(entry.FileName, detail);
   }
 
   // A path the run was given, or met on its walk, that is not stamped: neither a folder nor a

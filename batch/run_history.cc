@@ -10,10 +10,10 @@ namespace {
 HistoryChoice finishOrNewest(const std::vector<HistoryEntry>& history, RunKind finishing,
                              RunKind newest) {
   for (auto it = history.rbegin(); it != history.rend(); ++it)
-    if (it->Unreadable.empty() && it->Kind == finishing && it->Unfinished && !it->TakenBack)
+    if (it->Unreadable.Empty() && it->Kind == finishing && it->Unfinished && !it->TakenBack)
       return {it->Head.Undoes, true};
   for (auto it = history.rbegin(); it != history.rend(); ++it) {
-    if (!it->Unreadable.empty() || it->Kind != newest || it->TakenBack) continue;
+    if (!it->Unreadable.Empty() || it->Kind != newest || it->TakenBack) continue;
     // A stamping run that gave no file another time has nothing to take back.
     if (newest == RunKind::Stamp && !it->Head.ChangesTimes) continue;
     return {it->Path, false};
@@ -36,18 +36,18 @@ std::vector<HistoryEntry> ReadRunHistory(const std::string& folder,
     try {
       entry.Head = ReadJournal(path, files, false);
     } catch (const EJournalError& e) {
-      entry.Unreadable = e.Message();
+      entry.Unreadable = e.Text();
     }
     history.push_back(std::move(entry));
   }
   for (size_t i = 0; i < history.size(); ++i) {
     HistoryEntry& entry = history[i];
-    if (!entry.Unreadable.empty() || entry.Head.Undoes.empty()) continue;
+    if (!entry.Unreadable.Empty() || entry.Head.Undoes.empty()) continue;
     // The journal it takes back, when the folder still holds it (an older run, as undos come
     // after what they undo).
     HistoryEntry* target = nullptr;
     for (size_t j = i; j-- > 0;)
-      if (history[j].Unreadable.empty() && SameJournal(history[j].Path, entry.Head.Undoes)) {
+      if (history[j].Unreadable.Empty() && SameJournal(history[j].Path, entry.Head.Undoes)) {
         target = &history[j];
         break;
       }
@@ -67,7 +67,7 @@ std::vector<HistoryEntry> ReadRunHistory(const std::string& folder,
     // The target was itself an undo (this is a redo): what it took back is no longer taken back.
     if (!target->Head.Undoes.empty())
       for (size_t j = 0; j < i; ++j)
-        if (&history[j] != target && history[j].Unreadable.empty() &&
+        if (&history[j] != target && history[j].Unreadable.Empty() &&
             SameJournal(history[j].Path, target->Head.Undoes))
           history[j].TakenBack = false;
   }

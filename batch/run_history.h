@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/journal.h"
+#include "common/user_text.h"
 #include "platform/file_system.h"
 
 namespace quillmark::batch {
@@ -20,9 +21,9 @@ namespace quillmark::batch {
 enum class RunKind { Stamp, Undo, Redo };
 
 struct HistoryEntry {
-  std::string Path;           // the journal
-  Journal Head;               // read without its records; empty when it cannot be read
-  std::u16string Unreadable;  // why the journal cannot be read; empty when it can
+  std::string Path;             // the journal
+  Journal Head;                 // read without its records; empty when it cannot be read
+  common::UserText Unreadable;  // why the journal cannot be read; empty when it can
   RunKind Kind = RunKind::Stamp;
   bool TakenBack = false;   // an undo (or redo) of it came to its end, and was not taken back since
   bool Unfinished = false;  // an undo or redo that stopped early and was not finished since

@@ -79,7 +79,7 @@ TEST_F(RunHistoryTest, AJournalThatCannotBeReadIsPassedOver) {
   const std::vector<HistoryEntry> history = ReadRunHistory(tree.Path("state"), files);
   ASSERT_EQ(history.size(), 3u);
   EXPECT_EQ(JournalFileName(history[2].Path), JournalFileName(broken));
-  EXPECT_NE(history[2].Unreadable.find(u"is not an undo journal"), std::u16string::npos);
+  EXPECT_NE(history[2].Unreadable.Source().find(u"is not an undo journal"), std::u16string::npos);
   EXPECT_EQ(JournalFileName(ChooseUndo(history).Journal), JournalFileName(paths[1]));
 }
 

@@ -29,9 +29,18 @@ std::u16string receivedDate(const std::u16string& received) {
   return common::Trim(std::u16string_view(received).substr(semicolon + 1));
 }
 
+common::UserText timeStampFailureText(int code) {
+  return common::UserText(N_(u"ファイルのタイムスタンプの変更に失敗しました。")) +
+         common::UserText::Plain(u"\n" + common::SystemErrorText(code));
+}
+
 [[noreturn]] void throwTimeStampFailure(int code) {
-  throw common::Exception(common::UserText(N_(u"ファイルのタイムスタンプの変更に失敗しました。")) +
-                          common::UserText::Plain(u"\n" + common::SystemErrorText(code)));
+  throw ETimeStampNotSet(timeStampFailureText(code));
+}
+
+// A packed value that is no date is refused with the system's invalid-argument code.
+[[noreturn]] void throwOutsideFileTimes() {
+  throw EOutsideFileTimes(timeStampFailureText(platform::kErrorInvalidArgument));
 }
 
 // A file opened for its new time, which it does not have yet.
@@ -90,7 +99,7 @@ OpenedForStamp openForStamp(const std::string& path, bool isDate, common::TDateT
   OpenedForStamp opened;
   // The open comes first, so a file that cannot be opened says so whatever its date.
   opened.File = openOrThrow(path, services.Files);
-  if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
+  if (!isDate) throwOutsideFileTimes();
   opened.Seconds = StampedMoment(local, services.Zone);
   opened.Local = local;
   return opened;
@@ -124,6 +133,15 @@ void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTi
 }
 
 }  // namespace
+
+FailureKind FailureKindOf(const std::exception& error) {
+  if (dynamic_cast<const common::EQmMessageCannotLoad*>(&error)) return FailureKind::Unreadable;
+  if (dynamic_cast<const ENoDate*>(&error)) return FailureKind::NoDate;
+  if (dynamic_cast<const EDateNotUnderstood*>(&error)) return FailureKind::DateNotUnderstood;
+  if (dynamic_cast<const EOutsideFileTimes*>(&error)) return FailureKind::OutsideFileTimes;
+  if (dynamic_cast<const ETimeStampNotSet*>(&error)) return FailureKind::NotWritten;
+  return FailureKind::Other;
+}
 
 platform::TimeZoneInformation ZoneAskedOnce::GetTimeZoneInformation() const {
   if (!FInfo) FInfo = FZone.GetTimeZoneInformation();
@@ -164,11 +182,15 @@ FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& 
   if (value.empty() && options.FallbackReceived)
     value = receivedDate(message.Headers().ValueOf(u"Received"));
   if (value.empty())
-    throw common::EConvertError(common::UserText(N_(u"'%1'は日付または時刻ではありません。"),
-                                                 {common::UserText::Outside(value)}));
-  return ToFileDate(options.Strict
-                        ? maildate::ConvertStrictMailDate(value, services.Zone)
-                        : maildate::ConvertMailDate(value, services.Zone, services.Locale));
+    throw ENoDate(common::UserText(N_(u"'%1'は日付または時刻ではありません。"),
+                                   {common::UserText::Outside(value)}));
+  try {
+    return ToFileDate(options.Strict
+                          ? maildate::ConvertStrictMailDate(value, services.Zone)
+                          : maildate::ConvertMailDate(value, services.Zone, services.Locale));
+  } catch (const common::EConvertError& e) {
+    throw EDateNotUnderstood(e.Text());
+  }
 }
 
 common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
@@ -177,7 +199,7 @@ common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
   common::TDateTime local = 0;
   const bool isDate = TryFileDateToDateTime(packed, local);
   if (options.DryRun) {
-    if (!isDate) throwTimeStampFailure(platform::kErrorInvalidArgument);
+    if (!isDate) throwOutsideFileTimes();
   } else {
     writeTimeStamp(fileName, isDate, local, services, options.Journal, load, options.Stamps);
   }

@@ -9,14 +9,39 @@
 #include <string>
 #include <vector>
 
+#include "batch/error_entry.h"
 #include "batch/file_date.h"
 #include "batch/journal.h"
 #include "batch/own_stamps.h"
 #include "common/date_time.h"
+#include "common/exceptions.h"
 #include "common/user_text.h"
 #include "platform/services.h"
 
 namespace quillmark::batch {
+
+// The failures of StampFile a front end tells apart (see FailureKind); each carries the text of
+// its base class, which the report and the log show.
+// No Date header, or an empty one (nor, with FallbackReceived, a Received date).
+class ENoDate : public common::EConvertError {
+  using EConvertError::EConvertError;
+};
+// A Date that the conversion does not understand.
+class EDateNotUnderstood : public common::EConvertError {
+  using EConvertError::EConvertError;
+};
+// The system refused to open the file for its new time or to set it.
+class ETimeStampNotSet : public common::Exception {
+  using Exception::Exception;
+};
+// A date the packed file date cannot hold (before 1980, after 2107): refused as the system
+// refuses it, also in a dry run, where nothing is tried.
+class EOutsideFileTimes : public ETimeStampNotSet {
+  using ETimeStampNotSet::ETimeStampNotSet;
+};
+
+// What kind of failure an exception StampFile (or the load) threw is.
+FailureKind FailureKindOf(const std::exception& error);
 
 // Opens the existing file for writing (exclusively), turns the packed local time into UTC with
 // the local zone's offset in force now (not the one in force on that date) and sets it as the

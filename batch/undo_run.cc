@@ -16,18 +16,22 @@ namespace {
 // The texts of an undo, kept together.
 namespace text {
 constexpr common::CatalogId kStatus = common::N_(u"ファイルの日付を元に戻します。");
-constexpr std::u16string_view kLeftAlone =
-    u"Its last-write time has changed since the run; it is left as it is.";
-constexpr std::u16string_view kGone = u"The file is gone: ";
-constexpr std::u16string_view kCannotOpen = u"The file cannot be opened to put its time back: ";
-constexpr std::u16string_view kCannotSet = u"The time cannot be put back: ";
-constexpr std::u16string_view kReplaced =
-    u"It is not the file the run changed (it was replaced since, or is a link to another); it is "
-    u"left as it is.";
-constexpr std::u16string_view kCannotHold = u"The file system cannot hold the time it had (";
-constexpr std::u16string_view kCannotHoldEnd =
-    u" seconds since 1970); it keeps the time the run gave it.";
+constexpr common::CatalogId kLeftAlone =
+    common::N_(u"Its last-write time has changed since the run; it is left as it is.");
+constexpr common::CatalogId kGone = common::N_(u"The file is gone: %1");
+constexpr common::CatalogId kCannotOpen =
+    common::N_(u"The file cannot be opened to put its time back: %1");
+constexpr common::CatalogId kCannotSet = common::N_(u"The time cannot be put back: %1");
+// One literal each, as the catalogs' tools read them.
+constexpr common::CatalogId kReplaced = common::N_(
+    u"It is not the file the run changed (it was replaced since, or is a link to another); it is left as it is.");
+constexpr common::CatalogId kCannotHold = common::N_(
+    u"The file system cannot hold the time it had (%1 seconds since 1970); it keeps the time the run gave it.");
 }  // namespace text
+
+common::UserText systemError(int error) {
+  return common::UserText::Plain(common::SystemErrorText(error));
+}
 
 enum class Outcome { Restored, AlreadyBack, LeftAlone, Gone, Failed };
 
@@ -37,7 +41,7 @@ common::TDateTime localTimeOf(platform::FileTime time, const platform::TimeZone&
 }
 
 Outcome restore(const JournalRecord& record, JournalWriter* own, const platform::FileSystem& files,
-                std::u16string& detail) {
+                common::UserText& detail) {
   // A file that has its time before needs no open: the run did not change it (a file the run
   // could not open has its record all the same), or it has been put back since. Where the status
   // tells no identity, or another one, the opened file decides.
@@ -51,29 +55,28 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
       files.OpenExistingForWriting(record.Path, false, error);
   if (!file) {
     const bool gone = platform::IsNotFoundError(error) || error == ENOTDIR;
-    detail =
-        std::u16string(gone ? text::kGone : text::kCannotOpen) + common::SystemErrorText(error);
+    detail = common::UserText(gone ? text::kGone : text::kCannotOpen, {systemError(error)});
     return gone ? Outcome::Gone : Outcome::Failed;
   }
   // Journals of the first version do not tell the file; the time alone decides for them.
   if (const platform::FileIdentity opened = file->Identity();
       record.Identity.Known() && opened.Known() && opened != record.Identity) {
-    detail = text::kReplaced;
+    detail = common::UserText(text::kReplaced);
     return Outcome::LeftAlone;
   }
   platform::FileTime now;
   if ((error = file->GetLastWriteTime(now)) != 0) {
-    detail = std::u16string(text::kCannotOpen) + common::SystemErrorText(error);
+    detail = common::UserText(text::kCannotOpen, {systemError(error)});
     return Outcome::Failed;
   }
   if (now == record.Before) return Outcome::AlreadyBack;
   if (now != record.After) {
-    detail = text::kLeftAlone;
+    detail = common::UserText(text::kLeftAlone);
     return Outcome::LeftAlone;
   }
   if (own) own->Record({record.Path, now, record.Before, file->Identity()});
   if ((error = file->SetLastWriteTime(record.Before.Seconds, record.Before.Nanoseconds)) != 0) {
-    detail = std::u16string(text::kCannotSet) + common::SystemErrorText(error);
+    detail = common::UserText(text::kCannotSet, {systemError(error)});
     return Outcome::Failed;
   }
   // A file system may take a time beyond its range without a word and keep another (the nearest
@@ -81,8 +84,9 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
   platform::FileTime set;
   if (file->GetLastWriteTime(set) == 0 && set != record.Before) {
     file->SetLastWriteTime(now.Seconds, now.Nanoseconds);
-    detail = std::u16string(text::kCannotHold) + common::TextFromUtf8(FileTimeText(record.Before)) +
-             std::u16string(text::kCannotHoldEnd);
+    detail = common::UserText(
+        text::kCannotHold,
+        {common::UserText::Plain(common::TextFromUtf8(FileTimeText(record.Before)))});
     return Outcome::Failed;
   }
   file->Close();
@@ -122,7 +126,7 @@ void UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreErrors,
       return;
     }
     frontEnd.SetProgressPosition(++number);
-    std::u16string detail;
+    common::UserText detail;
     const std::u16string name = common::TextFromUtf8(it->Path);
     switch (restore(*it, own, services.Files, detail)) {
       case Outcome::Restored: {
@@ -149,8 +153,8 @@ void UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreErrors,
         ++counts.Failed;
         break;
     }
-    errors.push_back({name, common::UserText::Plain(detail)});
-    frontEnd.FileFailed(name, detail);
+    errors.push_back({name, detail});
+    frontEnd.FileFailed(name, detail.In(texts));
     if (!ignoreErrors) frontEnd.ShowWarning(WarningBoxText(name, errors.back().Detail).In(texts));
   }
   if (!errors.empty()) frontEnd.ShowReport(BuildReport(errors, texts));

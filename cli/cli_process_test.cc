@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "cli/run_summary.h"
+#include "common/message_catalog.h"
+#include "common/text_convert.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
 
@@ -22,6 +25,23 @@ namespace {
 
 using testing::ChildProcess;
 using testing::TempTree;
+
+// The console's words as the child says them: in English on Linux, where the tests that read
+// them give it LANG=en_US.UTF-8; on Windows in the user's display language, the test's own.
+std::string said(const common::UserText& text) {
+#ifdef _WIN32
+  static const common::MessageCatalog texts = common::UserCatalog();
+#else
+  const common::MessageCatalog& texts = common::SourceLanguage();
+#endif
+  return common::TextToUtf8(text.In(texts));
+}
+
+std::string skipped(const char16_t* path, const common::UserText& reason) {
+  return "quillmark-cli: " +
+         said(common::UserText(common::N_(u"cannot stamp '%1': %2"),
+                               {common::UserText::Outside(path), reason}));
+}
 
 std::vector<std::string> command(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), QUILLMARK_CLI_PROGRAM);
@@ -92,7 +112,7 @@ TEST(CliProcessTest, StampsATreeAndLogsItAlikeOnEveryPlatform) {
   ChildProcess child({QUILLMARK_CLI_PROGRAM, "-i", "-v", "--error-log=errors.log", "mail",
                       "bad/no-date.eml", "bad/日本語.eml", "bad/missing.eml", "bad/notes.txt"},
                      {"TZ=America/New_York", "XDG_STATE_HOME=" + tree.Path("state"),
-                      "LOCALAPPDATA=" + tree.Path("state")},
+                      "LOCALAPPDATA=" + tree.Path("state"), "LANG=en_US.UTF-8"},
                      tree.Root());
   EXPECT_EQ(child.Wait(), 1) << child.Err;
 
@@ -112,13 +132,14 @@ TEST(CliProcessTest, StampsATreeAndLogsItAlikeOnEveryPlatform) {
                                                 folder + "メール.eml\n"));
   // Named paths that are missing or not messages are skipped with a word each (the reason for
   // a missing one is the system's own text).
-  EXPECT_NE(child.Err.find("quillmark-cli: cannot stamp 'bad/missing.eml': "), std::string::npos)
-      << child.Err;
-  EXPECT_NE(child.Err.find("quillmark-cli: cannot stamp 'bad/notes.txt': not a message file "
-                           "(*.eml)\n"),
+  EXPECT_NE(child.Err.find(skipped(u"bad/missing.eml", {})), std::string::npos) << child.Err;
+  EXPECT_NE(child.Err.find(skipped(u"bad/notes.txt",
+                                   common::UserText(common::N_(u"not a message file (*.eml)"))) +
+                           "\n"),
             std::string::npos)
       << child.Err;
-  EXPECT_NE(child.Err.find("6 files: 3 stamped, 3 failed, 2 paths skipped;"), std::string::npos)
+  EXPECT_NE(child.Err.find(said(RunSummary({6, 3, 3, 2, false, false, false}, ""))),
+            std::string::npos)
       << child.Err;
 
   // The log byte for byte after its first line, the moment of the run. The header's 8-bit text
@@ -153,12 +174,14 @@ TEST(CliProcessTest, StampsAFileAtEachOfItsListings) {
     ChildProcess child({QUILLMARK_CLI_PROGRAM, option, "mail/a.eml", "mail/a.eml", "mail/a.eml",
                         "mail", "mail"},
                        {"TZ=UTC", "XDG_STATE_HOME=" + tree.Path("state"),
-                        "LOCALAPPDATA=" + tree.Path("state")},
+                        "LOCALAPPDATA=" + tree.Path("state"), "LANG=en_US.UTF-8"},
                        tree.Root());
     EXPECT_EQ(child.Wait(), 0) << child.Err;
     EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
     if (std::string(option) == "-i") {
-      EXPECT_NE(child.Err.find("5 files: 5 stamped, 0 failed"), std::string::npos) << child.Err;
+      EXPECT_NE(child.Err.find(said(RunSummary({5, 5, 0, 0, false, false, false}, ""))),
+                std::string::npos)
+          << child.Err;
     }
   }
 }
@@ -221,8 +244,8 @@ TEST_F(CliSignalTest, TermStopsAtTheNextCheckAndListsTheFailuresSoFar) {
   EXPECT_LT(details, 3000u);
   EXPECT_EQ(listed * 2, details);
   // How far it got: as many failed as were listed, of 1,500.
-  EXPECT_NE(child.Err.find("interrupted after " + std::to_string(listed) +
-                           " of 1,500 files: 0 stamped, " + std::to_string(listed) + " failed\n"),
+  const std::string failed = Thousands(static_cast<int64_t>(listed));
+  EXPECT_NE(child.Err.find("1,500 件中 " + failed + " 件で中断: 変更 0 件、失敗 " + failed + " 件\n"),
             std::string::npos)
       << child.Err.substr(child.Err.size() > 300 ? child.Err.size() - 300 : 0);
 }
@@ -281,7 +304,8 @@ TEST(CliTerminalTest, ProgressLineNeverWrapsOnANarrowTerminal) {
   // Nothing but the progress line, and the summary after it.
   const size_t summary = child.Screen.rfind("\x1b[K") + 3;
   EXPECT_EQ(child.Screen.find('\n'), child.Screen.size() - 1);
-  EXPECT_EQ(child.Screen.find("300 files: 300 stamped, 0 failed; undo with: quillmark-cli --undo"),
+  EXPECT_EQ(child.Screen.find(
+                "ファイル 300 件: 変更 300 件、失敗 0 件。元に戻すには: quillmark-cli --undo"),
             summary)
       << child.Screen;
 }

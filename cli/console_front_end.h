@@ -13,6 +13,7 @@
 #include "batch/error_entry.h"
 #include "batch/run_front_end.h"
 #include "batch/stamped_moment.h"
+#include "common/message_catalog.h"
 #include "cli/console_text.h"
 #include "cli/progress_line.h"
 #include "platform/terminal.h"
@@ -26,6 +27,8 @@ struct ConsoleSettings {
   bool DryRun = false;
   bool OutIsTerminal = false;  // escape outside text on stdout
   bool ErrIsTerminal = false;  // escape outside text on stderr
+  // The language of the console's own words; as written (English) when null.
+  const common::MessageCatalog* Texts = nullptr;
 };
 
 class ConsoleFrontEnd : public batch::RunFrontEnd {
@@ -43,6 +46,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
   bool CancellationRequested() override;
   void FileStamped(const std::u16string& fileName, common::TDateTime localTime) override;
   void FileFailed(const std::u16string& fileName, const std::u16string& detail) override;
+  void StampFailed(const batch::ErrorEntry& entry, const std::u16string& detail) override;
   void PathSkipped(const std::u16string& path, const batch::SkippedPath& why) override;
   void FilesListed(int count) override { FListedCount = count; }
   void JournalStarted(const std::string& path) override { FJournalPath = path; }
@@ -56,6 +60,8 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
 
   int StampedCount() const { return FStampedCount; }
   int FailedCount() const { return static_cast<int>(FFailures.size()); }
+  // What failed, file by file, in the order of the failures.
+  std::vector<batch::FailureKind> FailureKinds() const;
   int SkippedCount() const { return FSkippedCount; }
   // The number of files on the run's list; -1 before the list was complete.
   int ListedCount() const { return FListedCount; }
@@ -68,6 +74,7 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
  private:
   std::string outText(std::u16string_view text, LineBreaks lineBreaks) const;
   std::string errText(std::u16string_view text, LineBreaks lineBreaks) const;
+  const common::MessageCatalog& texts() const;
 
   std::ostream& FOut;
   std::ostream& FErr;
@@ -84,6 +91,14 @@ class ConsoleFrontEnd : public batch::RunFrontEnd {
 };
 
 // "2019-07-15 08:00:00 -0400": the local date-time of the moment and the offset then.
-std::string FormatShownTime(const batch::ShownTime& shown);
+std::u16string FormatShownTime(const batch::ShownTime& shown, const common::MessageCatalog& texts);
+
+// Why a file failed, in the console's own words where they say more than the report's: "no
+// Date header", a date outside what a file time holds, and a Date whose bytes are UTF-8 shown
+// decoded as UTF-8; otherwise the failure text. One line: its line breaks become blanks.
+std::u16string ConsoleReason(const batch::ErrorEntry& entry, const common::MessageCatalog& texts);
+
+// The text padded with blanks to take at least columns on a terminal.
+std::u16string PaddedToColumns(std::u16string text, int columns);
 
 }  // namespace quillmark::cli

@@ -15,28 +15,14 @@
 namespace quillmark::cli {
 namespace {
 
-// The words of --list-runs and --undo, kept together.
-namespace text {
-constexpr char kNothingToUndo[] = ": no run has changed a file yet; there is nothing to undo\n";
-constexpr char kAllTakenBack[] =
-    ": every kept run that changed a file is taken back already; there is nothing to undo\n";
-constexpr char kNothingToRedo[] = ": no undo to take back; there is nothing to redo\n";
-constexpr char kPassedOver[] = ": passed over a run: ";
-constexpr char kTakenBack[] = ", taken back";
-constexpr char kUnfinished[] = ", unfinished";
-constexpr char kDamagedLine[] = " damaged line";
-constexpr char kDamagedLines[] = " damaged lines";
-constexpr char kDamagedAt[] = " (line ";
-constexpr char kNoFileChanged[] =
-    ": no file was changed; give --no-journal to undo without an undo journal\n";
-constexpr char kDidNotFinish[] = " recorded (the run did not finish)";
-constexpr char kInterrupted[] = " (interrupted)";
-constexpr char kUndoOf[] = "undo of ";
-constexpr char kRedoOf[] = "redo of ";
-constexpr char kJournal[] = "  journal: ";
-constexpr char kUnreadable[] = ": cannot list a run: ";
+using common::N_;
+using common::NN_;
+using common::UserText;
+
+// How many of a run's paths --list-runs shows.
 constexpr size_t kTargetsShown = 3;
-}  // namespace text
+
+UserText number(int64_t count) { return UserText::Plain(common::AsciiToText(Thousands(count))); }
 
 // Characters a shell takes as they stand.
 bool shellPlain(char c) {
@@ -53,52 +39,54 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-std::string startText(platform::FileTime started, const platform::TimeZone& zone) {
+std::u16string startText(platform::FileTime started, const platform::TimeZone& zone,
+                         const common::MessageCatalog& texts) {
   try {
-    return FormatShownTime(batch::ShowMoment(started.Seconds, zone));
+    return FormatShownTime(batch::ShowMoment(started.Seconds, zone), texts);
   } catch (const common::Exception&) {
-    return "@" + batch::FileTimeText(started) + " UTC";
+    return common::AsciiToText("@" + batch::FileTimeText(started) + " UTC");
   }
 }
 
-// "1 damaged line (line 251)", "12 damaged lines (line 3, 4, 9, …)".
-std::string damageText(const batch::Journal& journal) {
-  std::string damage = Thousands(journal.DamagedLines) +
-                       (journal.DamagedLines == 1 ? text::kDamagedLine : text::kDamagedLines) +
-                       text::kDamagedAt;
-  for (size_t i = 0; i < journal.DamagedLineNumbers.size(); ++i)
-    damage += (i == 0 ? "" : ", ") + std::to_string(journal.DamagedLineNumbers[i]);
-  if (static_cast<size_t>(journal.DamagedLines) > journal.DamagedLineNumbers.size())
-    damage += ", …";
-  return damage + ")";
+UserText countsText(const batch::Journal& journal) {
+  if (!journal.Ended)
+    return UserText(N_(u"%1 recorded (the run did not finish)"), {number(journal.RecordCount)});
+  UserText counts = journal.Undoes.empty()
+                        ? UserText(N_(u"%1 stamped, %2 failed"),
+                                   {number(journal.Counts.Changed), number(journal.Counts.Failed)})
+                        : UserText(N_(u"%1 put back, %2 not"),
+                                   {number(journal.Counts.Changed), number(journal.Counts.Failed)});
+  return journal.Counts.Cancelled ? UserText(N_(u"%1 (interrupted)"), {std::move(counts)}) : counts;
 }
 
-std::string countsText(const batch::Journal& journal) {
-  std::string counts;
-  if (!journal.Ended) return Thousands(journal.RecordCount) + text::kDidNotFinish;
-  if (journal.Undoes.empty())
-    counts = Thousands(journal.Counts.Changed) + " stamped, " + Thousands(journal.Counts.Failed) +
-             " failed";
-  else
-    counts = Thousands(journal.Counts.Changed) + " put back, " + Thousands(journal.Counts.Failed) +
-             " not";
-  return journal.Counts.Cancelled ? counts + text::kInterrupted : counts;
+// "1 damaged line (line 251)", "12 damaged lines (line 3, 4, 9, …)".
+UserText damageText(const batch::Journal& journal) {
+  std::u16string lines;
+  for (size_t i = 0; i < journal.DamagedLineNumbers.size(); ++i)
+    lines +=
+        (i == 0 ? u"" : u", ") + common::AsciiToText(std::to_string(journal.DamagedLineNumbers[i]));
+  if (static_cast<size_t>(journal.DamagedLines) > journal.DamagedLineNumbers.size())
+    lines += u", …";
+  return UserText(NN_(u"%1 damaged line (line %2)", u"%1 damaged lines (line %2)"),
+                  static_cast<uint64_t>(journal.DamagedLines),
+                  {number(journal.DamagedLines), UserText::Plain(lines)});
 }
 
 // What the run was given, as a person reads it: up to three paths, then how many more.
-std::u16string pathsText(const batch::HistoryEntry& entry) {
+UserText pathsText(const batch::HistoryEntry& entry) {
   const batch::Journal& journal = entry.Head;
-  if (!journal.Undoes.empty())
-    return common::TextFromUtf8(
-        (entry.Kind == batch::RunKind::Redo ? text::kRedoOf : text::kUndoOf) + journal.Undoes);
+  if (!journal.Undoes.empty()) {
+    const UserText undone = UserText::Outside(common::TextFromUtf8(journal.Undoes));
+    return entry.Kind == batch::RunKind::Redo ? UserText(N_(u"redo of %1"), {undone})
+                                              : UserText(N_(u"undo of %1"), {undone});
+  }
   std::u16string paths;
-  for (size_t i = 0; i < journal.Targets.size() && i < text::kTargetsShown; ++i)
+  for (size_t i = 0; i < journal.Targets.size() && i < kTargetsShown; ++i)
     paths += (i == 0 ? u"" : u", ") + common::TextFromUtf8(journal.Targets[i]);
-  if (journal.Targets.size() > text::kTargetsShown)
-    paths += common::AsciiToText(
-        " and " + Thousands(static_cast<int64_t>(journal.Targets.size() - text::kTargetsShown)) +
-        " more");
-  return paths;
+  if (journal.Targets.size() <= kTargetsShown) return UserText::Outside(paths);
+  return UserText(N_(u"%1 and %2 more"),
+                  {UserText::Outside(paths),
+                   number(static_cast<int64_t>(journal.Targets.size() - kTargetsShown))});
 }
 
 std::string commandFor(const char* option) { return std::string(kProgramName) + option; }
@@ -154,7 +142,7 @@ std::string UndoCommand(const std::string& journalPath, const std::string& folde
   try {
     const std::vector<batch::HistoryEntry> history = batch::ReadRunHistory(folder, files);
     const batch::HistoryEntry* entry = entryOf(history, journalPath);
-    if (entry && entry->Unreadable.empty() && !entry->Head.ChangesTimes) return "";
+    if (entry && entry->Unreadable.Empty() && !entry->Head.ChangesTimes) return "";
     const batch::HistoryChoice choice = batch::ChooseUndo(history);
     if (!choice.Finishes && batch::SameJournal(choice.Journal, journalPath))
       return commandFor(" --undo");
@@ -165,29 +153,34 @@ std::string UndoCommand(const std::string& journalPath, const std::string& folde
 
 int ListRuns(std::ostream& out, std::ostream& err, const ConsoleSettings& console,
              const std::string& folder, const platform::Services& services) {
+  const common::MessageCatalog& texts = console.Texts ? *console.Texts : common::SourceLanguage();
   int status = kExitStamped;
   for (const batch::HistoryEntry& entry : batch::ReadRunHistory(folder, services.Files)) {
-    if (!entry.Unreadable.empty()) {
-      err << kProgramName << text::kUnreadable
-          << ConsoleText(entry.Unreadable, console.ErrIsTerminal, LineBreaks::Escape) << '\n';
+    if (!entry.Unreadable.Empty()) {
+      err << kProgramName << ": "
+          << ConsoleText(UserText(N_(u"cannot list a run: %1"), {entry.Unreadable}).In(texts),
+                         console.ErrIsTerminal, LineBreaks::Escape)
+          << '\n';
       status = kExitSomeFailed;
       continue;
     }
     const batch::Journal& journal = entry.Head;
-    std::string counts = countsText(journal);
-    if (entry.TakenBack) counts += text::kTakenBack;
-    if (entry.Unfinished) counts += text::kUnfinished;
+    UserText counts = countsText(journal);
+    if (entry.TakenBack) counts += UserText(N_(u", taken back"));
+    if (entry.Unfinished) counts += UserText(N_(u", unfinished"));
     if (journal.DamagedLines > 0) {
-      counts += ", " + damageText(journal);
+      counts += UserText(N_(u", %1"), {damageText(journal)});
       status = kExitSomeFailed;
     }
-    out << startText(journal.Started, services.Zone) << "  "
-        << ConsoleText(common::TextFromUtf8(journal.Program), console.OutIsTerminal,
-                       LineBreaks::Escape)
-        << "  " << counts << "  "
-        << ConsoleText(pathsText(entry), console.OutIsTerminal, LineBreaks::Escape) << '\n'
-        << text::kJournal
-        << ConsoleText(common::TextFromUtf8(entry.Path), console.OutIsTerminal, LineBreaks::Escape)
+    const auto shown = [&](std::u16string_view text) {
+      return ConsoleText(text, console.OutIsTerminal, LineBreaks::Escape);
+    };
+    out << shown(startText(journal.Started, services.Zone, texts)) << "  "
+        << shown(common::TextFromUtf8(journal.Program)) << "  " << shown(counts.In(texts)) << "  "
+        << shown(pathsText(entry).In(texts)) << '\n'
+        << "  "
+        << shown(UserText(N_(u"journal: %1"), {UserText::Outside(common::TextFromUtf8(entry.Path))})
+                     .In(texts))
         << '\n';
   }
   return status;
@@ -196,29 +189,33 @@ int ListRuns(std::ostream& out, std::ostream& err, const ConsoleSettings& consol
 int UndoFromJournal(const Options& options, ConsoleFrontEnd& frontEnd, std::ostream& err,
                     const ConsoleSettings& console, const batch::JournalSettings& journal,
                     const platform::Services& services, const common::MessageCatalog& texts) {
-  const auto complain = [&](std::u16string_view message) {
-    err << kProgramName << ": " << ConsoleText(message, console.ErrIsTerminal, LineBreaks::Keep)
-        << '\n';
+  const auto complain = [&](const UserText& message) {
+    err << kProgramName << ": "
+        << ConsoleText(message.In(texts), console.ErrIsTerminal, LineBreaks::Keep) << '\n';
   };
+  const UserText noFileChanged(
+      N_(u"no file was changed; give --no-journal to undo without an undo journal"));
   std::string path = common::PathToBytes(options.UndoJournal);
   if (path.empty()) {
     const std::vector<batch::HistoryEntry> history =
         batch::ReadRunHistory(journal.Folder, services.Files);
     // A journal that cannot be read cannot be chosen; nothing is passed over without a word.
     for (const batch::HistoryEntry& entry : history)
-      if (!entry.Unreadable.empty() && !options.Quiet)
-        err << kProgramName << text::kPassedOver
-            << ConsoleText(entry.Unreadable, console.ErrIsTerminal, LineBreaks::Escape) << '\n';
+      if (!entry.Unreadable.Empty() && !options.Quiet)
+        err << kProgramName << ": "
+            << ConsoleText(UserText(N_(u"passed over a run: %1"), {entry.Unreadable}).In(texts),
+                           console.ErrIsTerminal, LineBreaks::Escape)
+            << '\n';
     path = (options.Redo ? batch::ChooseRedo(history) : batch::ChooseUndo(history)).Journal;
     if (path.empty()) {
       bool anyChanged = false;
       for (const batch::HistoryEntry& entry : history)
         anyChanged = anyChanged || (entry.Kind == batch::RunKind::Stamp && entry.Head.ChangesTimes);
       if (!options.Quiet)
-        err << kProgramName
-            << (options.Redo ? text::kNothingToRedo
-                : anyChanged ? text::kAllTakenBack
-                             : text::kNothingToUndo);
+        complain(options.Redo ? UserText(N_(u"no undo to take back; there is nothing to redo"))
+                 : anyChanged
+                     ? UserText(N_(u"every kept run that changed a file is taken back already; there is nothing to undo"))
+                     : UserText(N_(u"no run has changed a file yet; there is nothing to undo")));
       return kExitStamped;
     }
   }
@@ -243,43 +240,44 @@ int UndoFromJournal(const Options& options, ConsoleFrontEnd& frontEnd, std::ostr
                                                    services.Files);
     } catch (const batch::EJournalError& e) {
       frontEnd.Finish();
-      complain(e.Message());
-      err << kProgramName << text::kNoFileChanged;
+      complain(e.Text());
+      complain(noFileChanged);
       return kExitUnexpected;
     }
     // Also an undo that finds every file back already takes its run back.
     own->KeepWithoutRecords();
   }
   batch::UndoCounts counts;
-  std::u16string stop;
+  UserText stop;
   try {
     batch::UndoJournal(undone, own.get(), options.IgnoreErrors, frontEnd, services, texts, counts);
   } catch (const batch::EJournalError& e) {
-    stop = e.Message();
+    stop = e.Text();
   }
+  const bool stopped = !stop.Empty();
   const int notPutBack = counts.LeftAlone + counts.Gone + counts.Failed;
   std::string ownPath;
   if (own) {
     // An undo stopped by its own journal has no end line: it reads as unfinished.
-    if (stop.empty()) own->Finish({counts.Files, counts.Restored, notPutBack, counts.Cancelled});
+    if (!stopped) own->Finish({counts.Files, counts.Restored, notPutBack, counts.Cancelled});
     ownPath = own->Path();
     own.reset();
   }
   frontEnd.Finish();
-  if (counts.Cancelled || !stop.empty()) frontEnd.ShowFailuresSoFar(texts);
+  if (counts.Cancelled || stopped) frontEnd.ShowFailuresSoFar(texts);
   if (!options.Quiet) {
     const UndoSummaryCounts summary{counts.Files,     counts.Restored,  counts.AlreadyBack,
                                     counts.LeftAlone, counts.Gone,      counts.Failed,
-                                    counts.Damaged,   counts.Cancelled, !stop.empty()};
-    const auto [step, command] = nextStep(redo, !counts.Cancelled && stop.empty(), path, ownPath,
+                                    counts.Damaged,   counts.Cancelled, stopped};
+    const auto [step, command] = nextStep(redo, !counts.Cancelled && !stopped, path, ownPath,
                                           undone, journal.Folder, services.Files);
-    err << ConsoleText(common::TextFromUtf8(UndoSummary(summary, step, command)),
-                       console.ErrIsTerminal, LineBreaks::Escape)
+    err << ConsoleText(UndoSummary(summary, step, command).In(texts), console.ErrIsTerminal,
+                       LineBreaks::Escape)
         << '\n';
   }
-  if (!stop.empty()) {
+  if (stopped) {
     complain(stop);
-    if (counts.Restored == 0) err << kProgramName << text::kNoFileChanged;
+    if (counts.Restored == 0) complain(noFileChanged);
     return kExitUnexpected;
   }
   if (counts.Cancelled) return kExitCancelled;

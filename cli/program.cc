@@ -5,6 +5,7 @@
 #include "cli/console_text.h"
 #include "cli/run_console.h"
 #include "common/exceptions.h"
+#include "common/text_convert.h"
 
 namespace quillmark::cli {
 
@@ -22,11 +23,17 @@ int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std
     // The reader of standard output is gone (`| head -1`): the run has stopped as an interrupt
     // stops it, or had ended already; either way what follows the first lines was not wanted.
     if (outputClosed.load()) {
-      err << kProgramName << ": standard output was closed by its reader\n";
+      err << kProgramName << ": "
+          << common::TextToUtf8(texts.Translate(
+                 common::N_(u"standard output was closed by its reader").Text()))
+          << '\n';
       return kExitOutputClosed;
     }
     if (!out) {
-      err << kProgramName << ": write error on standard output\n";
+      err << kProgramName << ": "
+          << common::TextToUtf8(
+                 texts.Translate(common::N_(u"write error on standard output").Text()))
+          << '\n';
       return kExitUnexpected;
     }
     return status;

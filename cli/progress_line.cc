@@ -13,8 +13,14 @@ constexpr char16_t kElision[] = u"...";
 
 }  // namespace
 
+// A new phase counts afresh: the count of the one before (the files a search found, say) is not
+// shown beside the new status text, and the first position of the phase is drawn at once, so
+// that the line never shows the end of a phase that has only begun.
 void ProgressLine::SetStatus(const std::u16string& text, Clock::time_point now) {
   FStatus = text;
+  FMax = 0;
+  FPosition = 0;
+  FCounted = false;
   redraw(now, true);
 }
 
@@ -25,7 +31,9 @@ void ProgressLine::SetMax(int max, Clock::time_point now) {
 
 void ProgressLine::SetPosition(int position, Clock::time_point now) {
   FPosition = position;
-  redraw(now, false);
+  const bool first = !FCounted;
+  FCounted = true;
+  redraw(now, first);
 }
 
 void ProgressLine::Clear() {

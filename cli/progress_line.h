@@ -39,6 +39,7 @@ class ProgressLine {
   std::u16string FStatus;
   int FMax = 0;
   int FPosition = 0;
+  bool FCounted = false;  // a position was set since the status text
   Clock::time_point FLastDrawn{};
 };
 

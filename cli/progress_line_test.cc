@@ -14,18 +14,25 @@ using testing::FakeTerminal;
 
 const auto t0 = ProgressLine::Clock::time_point{} + 1h;
 
-TEST(ProgressLineTest, RedrawsAtMostTenTimesASecondButShowsNewStatusAtOnce) {
+// A new status and the first position after it are drawn at once; a new phase counts afresh,
+// so the line never shows the last count of the phase before beside the new status.
+TEST(ProgressLineTest, RedrawsAtMostTenTimesASecondButShowsNewStatusAndItsFirstPositionAtOnce) {
   std::ostringstream out;
   FakeTerminal terminal(true, 80);
   ProgressLine line(out, terminal, true);
   line.SetStatus(u"phase", t0);
   line.SetMax(3, t0 + 10ms);        // too soon: not drawn
-  line.SetPosition(1, t0 + 50ms);   // too soon
-  line.SetPosition(2, t0 + 120ms);  // drawn, with everything so far
-  line.SetStatus(u"next", t0 + 130ms);
+  line.SetPosition(1, t0 + 50ms);   // the first position: drawn
+  line.SetPosition(2, t0 + 120ms);  // too soon
+  line.SetPosition(3, t0 + 160ms);  // drawn
+  line.SetStatus(u"next", t0 + 170ms);
+  line.SetMax(3, t0 + 175ms);
+  line.SetPosition(1, t0 + 180ms);
   line.Clear();
   line.Clear();  // nothing left to clear
-  EXPECT_EQ(out.str(), "\rphase\x1b[K\rphase 2/3\x1b[K\rnext 2/3\x1b[K\r\x1b[K");
+  EXPECT_EQ(out.str(),
+            "\rphase\x1b[K\rphase 1/3\x1b[K\rphase 3/3\x1b[K\rnext\x1b[K\rnext 1/3\x1b[K"
+            "\r\x1b[K");
 }
 
 TEST(ProgressLineTest, CutsTheStatusToTheColumnsButTheLastAndRedrawsOnResize) {

@@ -16,8 +16,8 @@ namespace quillmark::cli {
 namespace {
 
 constexpr common::CatalogId kCancelled = common::N_(u"キャンセルされました。");
-constexpr std::u16string_view kNoFileChanged =
-    u"no file was changed; give --no-journal to stamp without an undo journal";
+constexpr common::CatalogId kNoFileChanged =
+    common::N_(u"no file was changed; give --no-journal to stamp without an undo journal");
 
 }  // namespace
 
@@ -53,6 +53,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   console.DryRun = options.DryRun;
   console.OutIsTerminal = terminal.IsTerminal(platform::ConsoleStream::Output);
   console.ErrIsTerminal = errIsTerminal;
+  console.Texts = &texts;
   ConsoleFrontEnd frontEnd(out, err, console, cancelFlag, terminal, services.Zone);
 
   if (options.ListRuns || options.Undo || options.Redo) {
@@ -95,9 +96,11 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
         frontEnd.JournalPath().empty() || frontEnd.StampedCount() == 0
             ? ""
             : UndoCommand(frontEnd.JournalPath(), journal.Folder, services.Files);
-    err << ConsoleText(common::TextFromUtf8(RunSummary(counts, undo)), errIsTerminal,
-                       LineBreaks::Escape)
+    err << ConsoleText(RunSummary(counts, undo).In(texts), errIsTerminal, LineBreaks::Escape)
         << '\n';
+    const common::UserText byReason = FailuresByReason(frontEnd.FailureKinds());
+    if (!byReason.Empty())
+      err << ConsoleText(byReason.In(texts), errIsTerminal, LineBreaks::Escape) << '\n';
   };
 
   std::deque<std::u16string> targets(options.Paths.begin(), options.Paths.end());
@@ -111,7 +114,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
               frontEnd.StampedCount() + frontEnd.FailedCount() < frontEnd.ListedCount());
     complain(common::ExceptionUserText(e).In(texts));
     if (dynamic_cast<const batch::EJournalError*>(&e) && frontEnd.StampedCount() == 0)
-      complain(kNoFileChanged);
+      complain(texts.Translate(kNoFileChanged.Text()));
     return kExitUnexpected;
   }
   frontEnd.Finish();

@@ -114,7 +114,7 @@ TEST_F(RunConsoleTest, DryRunChangesNothingAndWritesNoLog) {
   const std::string log = tree.Path("e.log");
   EXPECT_EQ(run({"-n", "-q", "-i", "--error-log", log, good, bad}), kExitSomeFailed);
   EXPECT_EQ(out.str(), "2011-03-15 10:20:30 +0900  " + good + "\nfailed" + std::string(21, ' ') +
-                           bad + ": ''は日付または時刻ではありません。\n");
+                           bad + ": no Date header\n");
   EXPECT_EQ(TempTree::ModificationTime(good), 2000);
   EXPECT_EQ(TempTree::ModificationTime(log), -1);
   EXPECT_EQ(tree.Snapshot(), before);

@@ -1,70 +1,138 @@
 #include "cli/run_summary.h"
 
+#include <algorithm>
+#include <array>
+
+#include "common/text_convert.h"
+
 namespace quillmark::cli {
 namespace {
 
-std::string files(int count) { return Thousands(count) + (count == 1 ? " file" : " files"); }
+using common::N_;
+using common::NN_;
+using common::UserText;
+
+UserText number(int64_t count) { return UserText::Plain(common::AsciiToText(Thousands(count))); }
 
 // "interrupted after 1,234 of 20,000 files: " or "20,000 files: ".
-std::string opening(int done, int total, const char* ended) {
-  if (!ended) return files(total) + ": ";
-  if (total < 0) return std::string(ended) + " while searching folders: ";
-  return std::string(ended) + " after " + Thousands(done) + " of " + files(total) + ": ";
+UserText opening(int done, int total, bool cancelled, bool stopped) {
+  if (!cancelled && !stopped)
+    return UserText(NN_(u"%1 file: ", u"%1 files: "), static_cast<uint64_t>(std::max(total, 0)),
+                    {number(total)});
+  if (total < 0)
+    return stopped ? UserText(N_(u"stopped while searching folders: "))
+                   : UserText(N_(u"interrupted while searching folders: "));
+  const auto count = static_cast<uint64_t>(total);
+  return stopped
+             ? UserText(NN_(u"stopped after %1 of %2 file: ", u"stopped after %1 of %2 files: "),
+                        count, {number(done), number(total)})
+             : UserText(
+                   NN_(u"interrupted after %1 of %2 file: ", u"interrupted after %1 of %2 files: "),
+                   count, {number(done), number(total)});
 }
 
-std::string closing(const std::string& undoCommand) {
-  return undoCommand.empty() ? "" : "; undo with: " + undoCommand;
+UserText closing(const std::string& undoCommand) {
+  if (undoCommand.empty()) return {};
+  return UserText(N_(u"; undo with: %1"), {UserText::Outside(common::TextFromUtf8(undoCommand))});
 }
 
 }  // namespace
 
 std::string Thousands(int64_t number) {
-  std::string digits = std::to_string(number < 0 ? -number : number);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<size_t>(at), ",");
-  return number < 0 ? "-" + digits : digits;
+  const std::string digits = std::to_string(number < 0 ? -number : number);
+  std::string grouped = number < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
-std::string RunSummary(const RunCounts& counts, const std::string& undoCommand) {
-  const char* ended = counts.Stopped ? "stopped" : counts.Cancelled ? "interrupted" : nullptr;
-  std::string summary = opening(counts.Stamped + counts.Failed, counts.Files, ended);
+UserText RunSummary(const RunCounts& counts, const std::string& undoCommand) {
+  UserText summary =
+      opening(counts.Stamped + counts.Failed, counts.Files, counts.Cancelled, counts.Stopped);
   if (counts.DryRun)
-    summary += Thousands(counts.Stamped) + " would be stamped, " + Thousands(counts.Failed) +
-               " would fail";
+    summary += UserText(N_(u"%1 would be stamped, %2 would fail"),
+                        {number(counts.Stamped), number(counts.Failed)});
   else
-    summary += Thousands(counts.Stamped) + " stamped, " + Thousands(counts.Failed) + " failed";
-  if (counts.Skipped > 0)
     summary +=
-        ", " + Thousands(counts.Skipped) + (counts.Skipped == 1 ? " path" : " paths") + " skipped";
+        UserText(N_(u"%1 stamped, %2 failed"), {number(counts.Stamped), number(counts.Failed)});
+  if (counts.Skipped > 0)
+    summary += UserText(NN_(u", %1 path skipped", u", %1 paths skipped"),
+                        static_cast<uint64_t>(counts.Skipped), {number(counts.Skipped)});
   return summary + closing(undoCommand);
 }
 
-std::string UndoSummary(const UndoSummaryCounts& counts, NextStep step,
-                        const std::string& command) {
+UserText UndoSummary(const UndoSummaryCounts& counts, NextStep step, const std::string& command) {
   const int done =
       counts.Restored + counts.AlreadyBack + counts.LeftAlone + counts.Gone + counts.Failed;
-  const char* ended = counts.Stopped ? "stopped" : counts.Cancelled ? "interrupted" : nullptr;
-  std::string summary =
-      opening(done, counts.Files, ended) + Thousands(counts.Restored) + " put back, ";
+  UserText summary = opening(done, counts.Files, counts.Cancelled, counts.Stopped) +
+                     UserText(N_(u"%1 put back, "), {number(counts.Restored)});
   if (counts.AlreadyBack > 0)
-    summary += Thousands(counts.AlreadyBack) + " had their earlier time already, ";
-  summary += Thousands(counts.LeftAlone) + " left alone (changed since the run), " +
-             Thousands(counts.Gone) + " gone";
-  if (counts.Failed > 0) summary += ", " + Thousands(counts.Failed) + " failed";
+    summary += UserText(N_(u"%1 had their earlier time already, "), {number(counts.AlreadyBack)});
+  summary += UserText(N_(u"%1 left alone (changed since the run), %2 gone"),
+                      {number(counts.LeftAlone), number(counts.Gone)});
+  if (counts.Failed > 0) summary += UserText(N_(u", %1 failed"), {number(counts.Failed)});
   if (counts.Damaged > 0)
-    summary += ", " + Thousands(counts.Damaged) +
-               (counts.Damaged == 1 ? " damaged journal line" : " damaged journal lines") +
-               " passed over";
+    summary += UserText(
+        NN_(u", %1 damaged journal line passed over", u", %1 damaged journal lines passed over"),
+        static_cast<uint64_t>(counts.Damaged), {number(counts.Damaged)});
   if (command.empty()) return summary;
+  const UserText shown = UserText::Outside(common::TextFromUtf8(command));
   switch (step) {
     case NextStep::Undo:
-      return summary + "; undo with: " + command;
+      return summary + UserText(N_(u"; undo with: %1"), {shown});
     case NextStep::Redo:
-      return summary + "; redo with: " + command;
+      return summary + UserText(N_(u"; redo with: %1"), {shown});
     case NextStep::Finish:
-      return summary + "; finish with: " + command;
+      return summary + UserText(N_(u"; finish with: %1"), {shown});
   }
   return summary;
+}
+
+UserText ReasonName(batch::FailureKind kind) {
+  switch (kind) {
+    case batch::FailureKind::Unreadable:
+      return UserText(N_(u"unreadable"));
+    case batch::FailureKind::NoDate:
+      return UserText(N_(u"no Date header"));
+    case batch::FailureKind::DateNotUnderstood:
+      return UserText(N_(u"date not understood"));
+    case batch::FailureKind::OutsideFileTimes:
+      return UserText(N_(u"outside 1980–2107"));
+    case batch::FailureKind::NotWritten:
+      return UserText(N_(u"time not set"));
+    case batch::FailureKind::Other:
+      break;
+  }
+  return UserText(N_(u"other"));
+}
+
+UserText FailuresByReason(const std::vector<batch::FailureKind>& failures) {
+  if (failures.size() <= kFailuresCountedByReason) return {};
+  static constexpr std::array kKinds = {batch::FailureKind::Other,
+                                        batch::FailureKind::Unreadable,
+                                        batch::FailureKind::NoDate,
+                                        batch::FailureKind::DateNotUnderstood,
+                                        batch::FailureKind::OutsideFileTimes,
+                                        batch::FailureKind::NotWritten};
+  std::array<int64_t, kKinds.size()> counts{};
+  for (const batch::FailureKind kind : failures) ++counts[static_cast<size_t>(kind)];
+  std::array<size_t, kKinds.size()> order{};
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // The order of FailureKind between kinds of the same count, but "other" last.
+  const auto rank = [&](size_t kind) { return kind == 0 ? kKinds.size() : kind; };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return counts[a] != counts[b] ? counts[a] > counts[b] : rank(a) < rank(b);
+  });
+  UserText reasons;
+  for (const size_t kind : order) {
+    if (counts[kind] == 0) continue;
+    if (!reasons.Empty()) reasons += UserText(N_(u", "));
+    reasons += UserText(N_(u"%1 %2"), {number(counts[kind]), ReasonName(kKinds[kind])});
+  }
+  return UserText(N_(u"%1 failed: %2"),
+                  {number(static_cast<int64_t>(failures.size())), std::move(reasons)});
 }
 
 }  // namespace quillmark::cli

@@ -1,10 +1,15 @@
 // The line a console run ends with on standard error, so that nobody has to count by hand:
 // how many files the run found and what became of them, how far an interrupted run got, and the
-// command that takes the run back. All its words are here, for the message catalog.
+// command that takes the run back; after many failures, a line that counts them by reason. All
+// their words are here, marked for the message catalogs.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "batch/error_entry.h"
+#include "common/user_text.h"
 
 namespace quillmark::cli {
 
@@ -22,7 +27,7 @@ struct RunCounts {
 // run, "interrupted after 1,234 of 20,000 files: …" for a cancelled one ("stopped after" for one
 // that a failure ended), ", 2 paths skipped"
 // when some were; then "; undo with: " and the command when there is one.
-std::string RunSummary(const RunCounts& counts, const std::string& undoCommand);
+common::UserText RunSummary(const RunCounts& counts, const std::string& undoCommand);
 
 struct UndoSummaryCounts {
   int Files = 0;
@@ -47,7 +52,19 @@ enum class NextStep {
 // files when there are any; ", 1 damaged journal line passed over" when some were; "interrupted
 // after …" and "stopped after …" as above; then "; redo with: " (or "; undo with: ",
 // "; finish with: ") and the command when there is one.
-std::string UndoSummary(const UndoSummaryCounts& counts, NextStep step, const std::string& command);
+common::UserText UndoSummary(const UndoSummaryCounts& counts, NextStep step,
+                             const std::string& command);
+
+// Failures above this many get the line that counts them by reason.
+inline constexpr size_t kFailuresCountedByReason = 10;
+
+// "3,465 failed: 2,900 no Date header, 400 date not understood, 165 outside 1980–2107": the
+// failures counted by kind, the most frequent first (kinds equally frequent in the order of
+// FailureKind); empty for kFailuresCountedByReason failures or fewer.
+common::UserText FailuresByReason(const std::vector<batch::FailureKind>& failures);
+
+// The reason a failure of this kind is counted under ("no Date header").
+common::UserText ReasonName(batch::FailureKind kind);
 
 // 20000 as "20,000".
 std::string Thousands(int64_t number);

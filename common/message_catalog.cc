@@ -385,7 +385,16 @@ MessageCatalog CatalogForLanguages(const std::vector<std::string>& languages,
         // Passed over: the next name or language may have a usable one.
       }
     }
-    if (SameAsciiTextIgnoringCase(language, "ja")) break;
+    // Japanese asked for, and "ja" already tried.
+    if (SameAsciiTextIgnoringCase(language, "ja")) return MessageCatalog();
+  }
+  // Japanese: the window's and the report's texts are written in it, the console program's own
+  // are translated into it by the "ja" catalog; without one they show as written.
+  if (const std::optional<std::string> bytes = read("ja")) {
+    try {
+      return MessageCatalog::FromMo(*bytes);
+    } catch (const Exception&) {
+    }
   }
   return MessageCatalog();
 }

@@ -60,9 +60,10 @@ using ReadCatalogBytes = std::function<std::optional<std::string>(const std::str
 
 // The catalog for the languages a user asked for, most wanted first ("en_US.UTF-8", "de"): the
 // first language with a catalog wins (for "en_US" the catalogs "en_US" and then "en" are
-// asked for). Japanese, the source language of the window's and the report's texts, needs no
-// catalog: when it comes first, or no language has a catalog, the result is empty and every
-// text shows as written. A catalog that cannot be read is passed over like a missing one.
+// asked for). When Japanese comes first, or no language asked for has a catalog, the result is
+// the "ja" catalog: the window's and the report's texts are written in Japanese, the console
+// program's own in English and translated there. Without a "ja" catalog the result is empty and
+// every text shows as written. A catalog that cannot be read is passed over like a missing one.
 MessageCatalog CatalogForLanguages(const std::vector<std::string>& languages,
                                    const ReadCatalogBytes& read);
 

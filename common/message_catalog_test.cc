@@ -170,12 +170,12 @@ TEST(MessageCatalogTest, TheFirstLanguageWithACatalogWinsAndJapaneseNeedsNone) {
     std::vector<std::string> Asked;
   };
   const Case cases[] = {
-      {{}, u"はい", {}},
+      {{}, u"はい", {"ja"}},
       {{"en_US.UTF-8"}, u"yes", {"en_US", "en"}},
       {{"en_GB@euro"}, u"yes", {"en_GB", "en"}},
       {{"en-US"}, u"yes", {"en-US", "en"}},  // as Windows names its UI language
       {{"en"}, u"yes", {"en"}},
-      {{"de_DE.UTF-8"}, u"はい", {"de_DE", "de"}},
+      {{"de_DE.UTF-8"}, u"はい", {"de_DE", "de", "ja"}},
       {{"de_AT.UTF-8"}, u"ja", {"de_AT"}},
       {{"de_DE", "en_US"}, u"yes", {"de_DE", "de", "en_US", "en"}},
       {{"ja_JP.UTF-8", "en"}, u"はい", {"ja_JP", "ja"}},
@@ -187,6 +187,32 @@ TEST(MessageCatalogTest, TheFirstLanguageWithACatalogWinsAndJapaneseNeedsNone) {
     asked.clear();
     EXPECT_EQ(CatalogForLanguages(c.Languages, read).Translate(u"はい"), c.Shown);
     EXPECT_EQ(asked, c.Asked);
+  }
+}
+
+// The console program's English texts reach a Japanese user through the "ja" catalog, whether
+// Japanese was asked for or no language asked for has a catalog.
+TEST(MessageCatalogTest, JapaneseCatalogServesJapaneseAndEveryLanguageWithoutOne) {
+  const std::map<std::string, std::string> installed = {
+      {"en", MoFile({{"はい", "yes"}})}, {"ja", MoFile({{"yes", "はい"}})}};
+  const ReadCatalogBytes read = [&](const std::string& name) -> std::optional<std::string> {
+    const auto found = installed.find(name);
+    if (found == installed.end()) return std::nullopt;
+    return found->second;
+  };
+  struct Case {
+    std::vector<std::string> Languages;
+    const char16_t* Shown;
+  };
+  const Case cases[] = {
+      {{}, u"はい"},
+      {{"ja_JP.UTF-8", "en"}, u"はい"},
+      {{"de_DE.UTF-8"}, u"はい"},
+      {{"en_US.UTF-8"}, u"yes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Languages.empty() ? std::string("(none)") : c.Languages.front());
+    EXPECT_EQ(CatalogForLanguages(c.Languages, read).Translate(u"yes"), c.Shown);
   }
 }
 

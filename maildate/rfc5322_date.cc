@@ -13,31 +13,6 @@ namespace {
 
 using View = std::u16string_view;
 
-// Why a text is no date-time; the words of the failure text, kept together.
-namespace reason {
-constexpr View kEmpty = u"the text is empty";
-constexpr View kStart = u"it does not begin with a day or a weekday (Mon, Tue, ... Sun)";
-constexpr View kComma = u"the weekday is not followed by a comma";
-constexpr View kDay = u"the day is not one or two digits";
-constexpr View kMonth =
-    u"the month is not one of Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, "
-    u"Oct, Nov, Dec";
-constexpr View kYear = u"the year is not two or more digits";
-constexpr View kTime = u"the time of day is not hh:mm or hh:mm:ss";
-constexpr View kNoZone = u"the zone is missing";
-constexpr View kZone =
-    u"the zone is not +hhmm, -hhmm, UT, GMT, EST, EDT, CST, CDT, MST, MDT, "
-    u"PST, PDT or a military letter";
-constexpr View kZoneBlank = u"no blank stands before the numeric zone";
-constexpr View kTrailing = u"something other than a comment follows the zone";
-constexpr View kComment = u"a comment is not closed or holds a character outside US-ASCII";
-constexpr View kEarlyYear = u"the year is before 1900";
-constexpr View kLateYear = u"the year is after 9999";
-constexpr View kNoSuchDay = u"that month has no such day";
-constexpr View kWeekday = u"the weekday is not the one of that date";
-constexpr View kTimeRange = u"the time of day is past 23:59:60";
-constexpr View kZoneMinutes = u"the zone's minutes are 60 or more";
-}  // namespace reason
 
 constexpr std::array<View, 7> kDayNames = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
 constexpr std::array<View, 12> kMonthNames = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
@@ -174,12 +149,12 @@ struct Fields {
 };
 
 // The syntax; on success every field is filled in but none is checked against the calendar.
-bool readFields(Reader& in, Fields& f, View& why) {
-  const auto fail = [&why](View reason) {
-    why = reason;
+bool readFields(Reader& in, Fields& f, const common::CatalogId*& why) {
+  const auto fail = [&why](const common::CatalogId& reason) {
+    why = &reason;
     return false;
   };
-  const auto skip = [&] { return in.SkipSpaceAndComments() || fail(reason::kComment); };
+  const auto skip = [&] { return in.SkipSpaceAndComments() || fail(strict_reason::kComment); };
   const auto twoDigits = [&](int& value) {
     const Digits digits = in.TakeDigits();
     value = static_cast<int>(digits.Value);
@@ -187,53 +162,53 @@ bool readFields(Reader& in, Fields& f, View& why) {
   };
 
   if (!skip()) return false;
-  if (in.AtEnd()) return fail(reason::kEmpty);
+  if (in.AtEnd()) return fail(strict_reason::kEmpty);
   if (isLetter(in.Peek())) {
     f.Weekday = indexOf(kDayNames, in.TakeLetters());
-    if (f.Weekday == 0) return fail(reason::kStart);
+    if (f.Weekday == 0) return fail(strict_reason::kStart);
     if (!skip()) return false;
-    if (!in.At(u',')) return fail(reason::kComma);
+    if (!in.At(u',')) return fail(strict_reason::kComma);
     in.Skip();
     if (!skip()) return false;
   }
 
   const Digits day = in.TakeDigits();
   if (day.Count == 0 || day.Count > 2)
-    return fail(f.Weekday == 0 && day.Count == 0 ? reason::kStart : reason::kDay);
+    return fail(f.Weekday == 0 && day.Count == 0 ? strict_reason::kStart : strict_reason::kDay);
   f.Day = static_cast<int>(day.Value);
   if (!skip()) return false;
 
   f.Month = indexOf(kMonthNames, in.TakeLetters());
-  if (f.Month == 0) return fail(reason::kMonth);
+  if (f.Month == 0) return fail(strict_reason::kMonth);
   if (!skip()) return false;
 
   // The year's digits run to the last one: "2011" followed by "10:00" needs white space between.
   f.Year = in.TakeDigits();
-  if (f.Year.Count < 2) return fail(reason::kYear);
+  if (f.Year.Count < 2) return fail(strict_reason::kYear);
   if (!skip()) return false;
 
-  if (!twoDigits(f.Hour)) return fail(reason::kTime);
+  if (!twoDigits(f.Hour)) return fail(strict_reason::kTime);
   if (!skip()) return false;
-  if (!in.At(u':')) return fail(reason::kTime);
+  if (!in.At(u':')) return fail(strict_reason::kTime);
   in.Skip();
   if (!skip()) return false;
-  if (!twoDigits(f.Minute)) return fail(reason::kTime);
+  if (!twoDigits(f.Minute)) return fail(strict_reason::kTime);
   if (!skip()) return false;
   if (in.At(u':')) {
     in.Skip();
     if (!skip()) return false;
-    if (!twoDigits(f.Second)) return fail(reason::kTime);
+    if (!twoDigits(f.Second)) return fail(strict_reason::kTime);
     if (!skip()) return false;
   }
 
-  if (in.AtEnd()) return fail(reason::kNoZone);
+  if (in.AtEnd()) return fail(strict_reason::kNoZone);
   if (in.At(u'+') || in.At(u'-')) {
     // A numeric zone needs white space right before its sign; a name may follow the time at once.
-    if (!in.BlankBefore()) return fail(reason::kZoneBlank);
+    if (!in.BlankBefore()) return fail(strict_reason::kZoneBlank);
     f.ZoneSign = in.At(u'-') ? -1 : 1;
     in.Skip();
     const Digits zone = in.TakeDigits();
-    if (zone.Count != 4) return fail(reason::kZone);
+    if (zone.Count != 4) return fail(strict_reason::kZone);
     f.ZoneHours = static_cast<int>(zone.Value / 100);
     f.ZoneMinutes = static_cast<int>(zone.Value % 100);
   } else {
@@ -250,10 +225,10 @@ bool readFields(Reader& in, Fields& f, View& why) {
     // Military letters, A to Z without J: their meaning was garbled in the older standard, so
     // they say no more than "-0000" does, and count as UTC.
     if (!known && name.size() == 1 && common::AsciiLower(name[0]) != u'j') known = true;
-    if (!known) return fail(reason::kZone);
+    if (!known) return fail(strict_reason::kZone);
   }
   if (!skip()) return false;
-  if (!in.AtEnd()) return fail(reason::kTrailing);
+  if (!in.AtEnd()) return fail(strict_reason::kTrailing);
   return true;
 }
 
@@ -264,33 +239,33 @@ int weekdayOf(common::TDateTime date) {
 }
 
 // Why the fields name no moment, or nothing when they do; date receives the day.
-View calendarFault(const Fields& f, common::TDateTime& date) {
+const common::CatalogId* calendarFault(const Fields& f, common::TDateTime& date) {
   int year = static_cast<int>(f.Year.Value);
   if (f.Year.Count == 2)
     year += year < 50 ? 2000 : 1900;
   else if (f.Year.Count == 3)
     year += 1900;
-  if (year < 1900) return reason::kEarlyYear;
-  if (year > 9999) return reason::kLateYear;
-  if (!common::TryEncodeDate(year, f.Month, f.Day, date)) return reason::kNoSuchDay;
-  if (f.Weekday != 0 && f.Weekday != weekdayOf(date)) return reason::kWeekday;
-  if (f.Hour > 23 || f.Minute > 59 || f.Second > 60) return reason::kTimeRange;
-  if (f.ZoneMinutes > 59) return reason::kZoneMinutes;
-  return {};
+  if (year < 1900) return &strict_reason::kEarlyYear;
+  if (year > 9999) return &strict_reason::kLateYear;
+  if (!common::TryEncodeDate(year, f.Month, f.Day, date)) return &strict_reason::kNoSuchDay;
+  if (f.Weekday != 0 && f.Weekday != weekdayOf(date)) return &strict_reason::kWeekday;
+  if (f.Hour > 23 || f.Minute > 59 || f.Second > 60) return &strict_reason::kTimeRange;
+  if (f.ZoneMinutes > 59) return &strict_reason::kZoneMinutes;
+  return nullptr;
 }
 
 }  // namespace
 
 bool ReadRfc5322DateTime(std::u16string_view text, common::TDateTime& utc,
-                         std::u16string_view& why) {
+                         const common::CatalogId*& why) {
   utc = 0;
-  why = {};
+  why = nullptr;
   Reader in(text);
   Fields f;
   if (!readFields(in, f, why)) return false;
   common::TDateTime date = 0;
   why = calendarFault(f, date);
-  if (!why.empty()) return false;
+  if (why) return false;
   // Whole seconds from the start of the day, leap second and zone included; the zone may move
   // the moment by up to 99:59 either way.
   const int64_t seconds = f.Hour * 3600 + f.Minute * 60 + f.Second -
@@ -301,12 +276,11 @@ bool ReadRfc5322DateTime(std::u16string_view text, common::TDateTime& utc,
 
 common::TDateTime ConvertStrictMailDate(std::u16string_view text, const platform::TimeZone& zone) {
   common::TDateTime utc = 0;
-  std::u16string_view why;
-  if (!ReadRfc5322DateTime(text, utc, why)) {
-    std::u16string message = u"\"";
-    message.append(QuotedDateText(text)).append(u"\" is not an RFC 5322 date-time: ").append(why);
-    throw common::EConvertError(std::move(message));
-  }
+  const common::CatalogId* why = nullptr;
+  if (!ReadRfc5322DateTime(text, utc, why))
+    throw common::EConvertError(
+        common::UserText(common::N_(u"\"%1\"はRFC 5322形式の日時ではありません: %2"),
+                         {common::UserText::Outside(QuotedDateText(text)), common::UserText(*why)}));
   return utc + LocalUtcOffset(zone);
 }
 

@@ -80,8 +80,8 @@ TEST(ReadRfc5322DateTimeTest, AcceptsTheCurrentAndObsoleteForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8(c.text));
     common::TDateTime utc = -1;
-    std::u16string_view why;
-    ASSERT_TRUE(ReadRfc5322DateTime(c.text, utc, why)) << utf8(why);
+    const common::CatalogId* why = nullptr;
+    ASSERT_TRUE(ReadRfc5322DateTime(c.text, utc, why)) << utf8(why->Text());
     EXPECT_EQ(seconds(utc), seconds(utcOf(c.year, c.month, c.day, c.hour, c.minute, c.second)));
   }
 }
@@ -89,64 +89,64 @@ TEST(ReadRfc5322DateTimeTest, AcceptsTheCurrentAndObsoleteForms) {
 TEST(ReadRfc5322DateTimeTest, RefusesWhatTheRfcDoesNotAllowAndSaysWhy) {
   struct Case {
     const char16_t* text;
-    const char16_t* reason;
+    const common::CatalogId* reason;
   };
   const Case cases[] = {
-      {u"", u"the text is empty"},
-      {u" (only a comment) ", u"the text is empty"},
+      {u"", &strict_reason::kEmpty},
+      {u" (only a comment) ", &strict_reason::kEmpty},
       // The lenient reading's forms.
-      {u"Wednesday, 12 Jan 2011 10:00:00 +0900", u"it does not begin"},
-      {u"Wed 12 Jan 2011 10:00:00 +0900", u"not followed by a comma"},
-      {u"Jan 12 2011 10:00:00 +0900", u"it does not begin"},
-      {u"12-Jan-2011 10:00:00 +0900", u"the month is not"},
-      {u"12 January 2011 10:00:00 +0900", u"the month is not"},
-      {u"12 fév 2011 10:00:00 +0900", u"the month is not"},
-      {u"2011-01-12 10:00:00 +0900", u"the day is not"},
-      {u"123 Jan 2011 10:00:00 +0900", u"the day is not"},
-      {u"12 Jan 2 10:00:00 +0900", u"the year is not"},
-      {u"12 Jan 2011 +0900", u"the time of day is not"},
-      {u"12 Jan 2011", u"the time of day is not"},
-      {u"12 Jan 2011 9:00:00 +0900", u"the time of day is not"},
-      {u"12 Jan 2011 10:0 +0900", u"the time of day is not"},
-      {u"12 Jan 2011 10.00.00 +0900", u"the time of day is not"},
-      {u"12 Jan 2011 10:00:00 PM +0900", u"the zone is not"},
-      {u"Wed Jan 12 10:00:00 JST 2011", u"not followed by a comma"},
+      {u"Wednesday, 12 Jan 2011 10:00:00 +0900", &strict_reason::kStart},
+      {u"Wed 12 Jan 2011 10:00:00 +0900", &strict_reason::kComma},
+      {u"Jan 12 2011 10:00:00 +0900", &strict_reason::kStart},
+      {u"12-Jan-2011 10:00:00 +0900", &strict_reason::kMonth},
+      {u"12 January 2011 10:00:00 +0900", &strict_reason::kMonth},
+      {u"12 fév 2011 10:00:00 +0900", &strict_reason::kMonth},
+      {u"2011-01-12 10:00:00 +0900", &strict_reason::kDay},
+      {u"123 Jan 2011 10:00:00 +0900", &strict_reason::kDay},
+      {u"12 Jan 2 10:00:00 +0900", &strict_reason::kYear},
+      {u"12 Jan 2011 +0900", &strict_reason::kTime},
+      {u"12 Jan 2011", &strict_reason::kTime},
+      {u"12 Jan 2011 9:00:00 +0900", &strict_reason::kTime},
+      {u"12 Jan 2011 10:0 +0900", &strict_reason::kTime},
+      {u"12 Jan 2011 10.00.00 +0900", &strict_reason::kTime},
+      {u"12 Jan 2011 10:00:00 PM +0900", &strict_reason::kZone},
+      {u"Wed Jan 12 10:00:00 JST 2011", &strict_reason::kComma},
       // Zones outside the RFC, or none.
-      {u"12 Jan 2011 10:00:00", u"the zone is missing"},
-      {u"12 Jan 2011 10:00:00 (JST)", u"the zone is missing"},
-      {u"12 Jan 2011 10:00:00 JST", u"the zone is not"},
-      {u"12 Jan 2011 10:00:00 UTC", u"the zone is not"},
-      {u"12 Jan 2011 10:00:00 J", u"the zone is not"},
-      {u"12 Jan 2011 10:00:00 +09:00", u"the zone is not"},
-      {u"12 Jan 2011 10:00:00 +090", u"the zone is not"},
-      {u"12 Jan 2011 10:00:00 +09000", u"the zone is not"},
-      {u"12 Jan 2011 10:00:00 GMT+0900", u"something other than a comment"},
-      {u"12 Jan 2011 10:00:00+0900", u"no blank stands before"},
-      {u"12 Jan 2011 10:00:00 (c)+0900", u"no blank stands before"},
-      {u"12 Jan 2011 10:00:00 +0900 garbage", u"something other than a comment"},
-      {u"12 Jan 2011 10:00:00 +0900 (JST", u"a comment is not closed"},
-      {u"12 Jan 2011 10:00:00 +0900 (\u6771\u4eac)", u"a comment is not closed"},
-      {u"12 Jan 2011 10:00:00 +0900 (a\nb)", u"a comment is not closed"},
-      {u"12 Jan 2011\n 10:00:00 +0900", u"the time of day is not"},
+      {u"12 Jan 2011 10:00:00", &strict_reason::kNoZone},
+      {u"12 Jan 2011 10:00:00 (JST)", &strict_reason::kNoZone},
+      {u"12 Jan 2011 10:00:00 JST", &strict_reason::kZone},
+      {u"12 Jan 2011 10:00:00 UTC", &strict_reason::kZone},
+      {u"12 Jan 2011 10:00:00 J", &strict_reason::kZone},
+      {u"12 Jan 2011 10:00:00 +09:00", &strict_reason::kZone},
+      {u"12 Jan 2011 10:00:00 +090", &strict_reason::kZone},
+      {u"12 Jan 2011 10:00:00 +09000", &strict_reason::kZone},
+      {u"12 Jan 2011 10:00:00 GMT+0900", &strict_reason::kTrailing},
+      {u"12 Jan 2011 10:00:00+0900", &strict_reason::kZoneBlank},
+      {u"12 Jan 2011 10:00:00 (c)+0900", &strict_reason::kZoneBlank},
+      {u"12 Jan 2011 10:00:00 +0900 garbage", &strict_reason::kTrailing},
+      {u"12 Jan 2011 10:00:00 +0900 (JST", &strict_reason::kComment},
+      {u"12 Jan 2011 10:00:00 +0900 (\u6771\u4eac)", &strict_reason::kComment},
+      {u"12 Jan 2011 10:00:00 +0900 (a\nb)", &strict_reason::kComment},
+      {u"12 Jan 2011\n 10:00:00 +0900", &strict_reason::kTime},
       // Values out of range.
-      {u"Tue, 12 Jan 2011 10:00:00 +0900", u"the weekday is not the one"},
-      {u"29 Feb 2011 10:00:00 +0900", u"that month has no such day"},
-      {u"00 Jan 2011 10:00:00 +0900", u"that month has no such day"},
-      {u"12 Jan 1899 10:00:00 +0900", u"the year is before 1900"},
-      {u"12 Jan 10000 10:00:00 +0900", u"the year is after 9999"},
-      {u"12 Jan 99999999999999999999 10:00:00 +0900", u"the year is after 9999"},
-      {u"12 Jan 2011 24:00:00 +0900", u"past 23:59:60"},
-      {u"12 Jan 2011 10:60:00 +0900", u"past 23:59:60"},
-      {u"12 Jan 2011 10:00:61 +0900", u"past 23:59:60"},
-      {u"12 Jan 2011 10:00:00 +0960", u"the zone's minutes are 60 or more"},
+      {u"Tue, 12 Jan 2011 10:00:00 +0900", &strict_reason::kWeekday},
+      {u"29 Feb 2011 10:00:00 +0900", &strict_reason::kNoSuchDay},
+      {u"00 Jan 2011 10:00:00 +0900", &strict_reason::kNoSuchDay},
+      {u"12 Jan 1899 10:00:00 +0900", &strict_reason::kEarlyYear},
+      {u"12 Jan 10000 10:00:00 +0900", &strict_reason::kLateYear},
+      {u"12 Jan 99999999999999999999 10:00:00 +0900", &strict_reason::kLateYear},
+      {u"12 Jan 2011 24:00:00 +0900", &strict_reason::kTimeRange},
+      {u"12 Jan 2011 10:60:00 +0900", &strict_reason::kTimeRange},
+      {u"12 Jan 2011 10:00:61 +0900", &strict_reason::kTimeRange},
+      {u"12 Jan 2011 10:00:00 +0960", &strict_reason::kZoneMinutes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8(c.text));
     common::TDateTime utc = -1;
-    std::u16string_view why;
+    const common::CatalogId* why = nullptr;
     EXPECT_FALSE(ReadRfc5322DateTime(c.text, utc, why));
     EXPECT_EQ(utc, 0);
-    EXPECT_NE(std::u16string(why).find(c.reason), std::u16string::npos) << utf8(why);
+    EXPECT_EQ(why, c.reason) << (why ? utf8(why->Text()) : std::string("(none)"));
   }
 }
 
@@ -155,11 +155,11 @@ TEST(ReadRfc5322DateTimeTest, DeepNestingAndLongTextsStayCheap) {
   deep.append(200'000, u'(');
   deep.append(200'000, u')');
   common::TDateTime utc = 0;
-  std::u16string_view why;
-  EXPECT_TRUE(ReadRfc5322DateTime(deep, utc, why)) << utf8(why);
+  const common::CatalogId* why = nullptr;
+  EXPECT_TRUE(ReadRfc5322DateTime(deep, utc, why)) << utf8(why->Text());
   deep.pop_back();
   EXPECT_FALSE(ReadRfc5322DateTime(deep, utc, why));
-  EXPECT_EQ(why, u"a comment is not closed or holds a character outside US-ASCII");
+  EXPECT_EQ(why, &strict_reason::kComment);
 }
 
 TEST(ConvertStrictMailDateTest, MovesToLocalTimeWithTheOffsetInForceNow) {
@@ -175,13 +175,14 @@ TEST(ConvertStrictMailDateTest, FailureQuotesTheTextAndGivesTheReason) {
   const platform::FixedTimeZone utc = platform::FixedTimeZone::AtOffset(0);
   EXPECT_EQ(testing::FailureOf<common::EConvertError>(
                 [&] { ConvertStrictMailDate(u" Wed, 12 Jan 2011 10:00:00 JST", utc); }),
-            u"\" Wed, 12 Jan 2011 10:00:00 JST\" is not an RFC 5322 date-time: the zone is not "
-            u"+hhmm, -hhmm, UT, GMT, EST, EDT, CST, CDT, MST, MDT, PST, PDT or a military letter");
+            u"\" Wed, 12 Jan 2011 10:00:00 JST\"はRFC 5322形式の日時ではありません: タイムゾーンが "
+            u"+hhmm, -hhmm, UT, GMT, EST, EDT, CST, CDT, MST, MDT, PST, PDT, 軍用の 1 文字のいずれでも"
+            u"ありません");
   const std::u16string huge(5000, u'(');
   EXPECT_EQ(testing::FailureOf<common::EConvertError>([&] { ConvertStrictMailDate(huge, utc); }),
             u"\"" + huge.substr(0, 1000) +
-                u" (…)\" is not an RFC 5322 date-time: a comment is not "
-                u"closed or holds a character outside US-ASCII");
+                u" (…)\"はRFC 5322形式の日時ではありません: コメントが閉じていないか、US-ASCII "
+                u"以外の文字を含んでいます");
   const platform::FixedTimeZone broken({platform::TimeZoneStatus::Invalid, 0, 0, 0});
   EXPECT_EQ(testing::FailureOf<common::EQmFailedToRetreiveTimeZoneInfo>(
                 [&] { ConvertStrictMailDate(u"12 Jan 2011 10:00:00 +0000", broken); }),

@@ -2,11 +2,15 @@
 """The message catalogs' upkeep and checks.
 
   catalogs.py update     writes po/quillmark.pot from the code's marked texts (N_, NN_) and
-                         merges it into every po/LANG.po (new texts come in untranslated)
+                         merges it into every po/LANG.po: a new text comes in translated to
+                         itself in the catalog of the language it is written in (po/ja.po for
+                         a Japanese text, po/en.po for an English one) and untranslated in
+                         every other catalog
   catalogs.py template   fails when the code marks a text the template lacks, or the
                          template holds one the code no longer marks
   catalogs.py complete   fails when a catalog leaves a text of the template untranslated
-                         (or fuzzy), or holds one the template does not
+                         (or fuzzy), or holds one the template does not, or when po/ja.po
+                         gives an English text back as it stands
   catalogs.py literals   fails when a marked text is not one plain string literal, which
                          xgettext could not read whole
   catalogs.py unmarked   fails when the code holds a Japanese text that is not marked, which
@@ -93,6 +97,18 @@ def check_complete(args):
             ok = False
             print(f"{catalog} does not compile:\n{statistics.stderr}")
         print(f"{catalog}: {statistics.stderr.strip()}")
+    japanese = PO / "ja.po"
+    if japanese.exists():
+        for block in japanese.read_text(encoding="utf-8").split("\n\n"):
+            strings = {keyword: lines for keyword, lines in fields(block) if keyword}
+            msgid = quoted_text(strings.get("msgid", []))
+            if not msgid or JAPANESE.search(msgid) or block.lstrip().startswith("#~"):
+                continue
+            for keyword, lines in strings.items():
+                if keyword.startswith("msgstr") and not JAPANESE.search(quoted_text(lines)):
+                    ok = False
+                    print(f"{japanese} gives an English text back untranslated: \"{msgid}\"")
+                    break
     return ok
 
 
@@ -174,6 +190,64 @@ def check_unmarked(_args):
     return ok
 
 
+# The texts are written in two languages: the window's, the run's and the report's in Japanese
+# (the error log's language), the console program's own in English. A text is taken for
+# Japanese when it holds a Japanese character.
+SOURCE_LANGUAGES = {"ja": True, "en": False}
+
+
+def fields(block):
+    """The keyword lines of one catalog entry, each with its quoted strings, in order:
+    [(keyword, [line, ...]), ...]; comment lines are kept as (None, [line])."""
+    result = []
+    for line in block.split("\n"):
+        if line.startswith('"') and result and result[-1][0]:
+            result[-1][1].append(line)
+        elif line.startswith("msg"):
+            keyword, _, rest = line.partition(" ")
+            result.append((keyword, [rest]))
+        else:
+            result.append((None, [line]))
+    return result
+
+
+def quoted_text(lines):
+    return "".join(line.strip()[1:-1] for line in lines)
+
+
+def translated_to_itself(block, japanese):
+    """The entry with every empty msgstr filled from its msgid (msgstr[0]) and msgid_plural (the
+    other forms) when the text is written in the catalog's language; otherwise unchanged."""
+    entry = fields(block)
+    strings = {keyword: lines for keyword, lines in entry if keyword}
+    msgid = strings.get("msgid")
+    if msgid is None or not quoted_text(msgid) or "#, fuzzy" in block:
+        return block
+    if bool(JAPANESE.search(quoted_text(msgid))) != japanese:
+        return block
+    if any(quoted_text(lines) for keyword, lines in entry if keyword and keyword.startswith("msgstr")):
+        return block
+    out = []
+    for keyword, lines in entry:
+        if keyword is None:
+            out.extend(lines)
+            continue
+        if keyword.startswith("msgstr"):
+            lines = strings["msgid_plural"] if keyword not in ("msgstr", "msgstr[0]") else msgid
+        out.append(keyword + " " + lines[0])
+        out.extend(lines[1:])
+    return "\n".join(out)
+
+
+def fill_own_language(catalog):
+    japanese = SOURCE_LANGUAGES.get(catalog.stem)
+    if japanese is None:
+        return
+    blocks = catalog.read_text(encoding="utf-8").split("\n\n")
+    catalog.write_text("\n\n".join(translated_to_itself(b, japanese) for b in blocks),
+                       encoding="utf-8")
+
+
 def update(args):
     extract(args.xgettext, TEMPLATE)
     for catalog in sorted(PO.glob("*.po")):
@@ -182,6 +256,7 @@ def update(args):
                         "--no-fuzzy-matching", "--add-location=file", "--sort-by-file",
                         str(catalog), str(TEMPLATE)],
                        check=True)
+        fill_own_language(catalog)
     print(f"wrote {TEMPLATE}; merged into " +
           ", ".join(str(c) for c in sorted(PO.glob("*.po"))))
     return True

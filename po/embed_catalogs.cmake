@@ -1,5 +1,6 @@
 # Writes the C++ table of the catalogs compiled into a Windows program (platform/ui_language.h):
-#   cmake -DOUTPUT=file.cc "-DCATALOGS=en=path/en.mo;de=path/de.mo" -P embed_catalogs.cmake
+#   cmake -DOUTPUT=file.cc "-DCATALOGS=en=path/en.mo|de=path/de.mo" -P embed_catalogs.cmake
+string(REPLACE "|" ";" CATALOGS "${CATALOGS}")
 set(body "")
 set(table "")
 set(count 0)

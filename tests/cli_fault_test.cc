@@ -124,7 +124,7 @@ TEST(CliFaultTest, StandardOutputThatCannotBeWrittenEndsWithAMessage) {
     SCOPED_TRACE(option);
     ChildProcess child({"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" \"$3\" >/dev/full",
                         QUILLMARK_CLI_PROGRAM, option, "--no-journal", a},
-                       {"TZ=UTC"});
+                       {"TZ=UTC", "LANG=en_US.UTF-8"});
     Watchdog watchdog(std::chrono::seconds(20), "quillmark-cli", [&] { child.Signal(SIGKILL); });
     EXPECT_EQ(child.Wait(), 3);
     EXPECT_FALSE(watchdog.Stop());
@@ -148,10 +148,12 @@ TEST(CliFaultTest, FifosNamedLikeMessagesAreLeftOutWithoutWaitingAndNamed) {
   EXPECT_FALSE(outcome.Hung);
   EXPECT_EQ(outcome.Status, 1) << outcome.Err;
   EXPECT_EQ(outcome.Out, "2011-03-15 01:20:30 +0000  " + a + "\n");
-  EXPECT_EQ(outcome.Err, "quillmark-cli: cannot stamp '" + fifo + "': not a regular file\n" +
-                             "quillmark-cli: cannot stamp '" + inside + "': not a regular file\n" +
-                             "1 file: 1 stamped, 0 failed, 2 paths skipped; undo with: "
-                             "quillmark-cli --undo\n");
+  EXPECT_EQ(outcome.Err,
+            "quillmark-cli: '" + fifo + "' の日時を変更できません: 通常のファイルではありません\n" +
+                "quillmark-cli: '" + inside +
+                "' の日時を変更できません: 通常のファイルではありません\n" +
+                "ファイル 1 件: 変更 1 件、失敗 0 件、処理しなかったパス 2 件。元に戻すには: "
+                "quillmark-cli --undo\n");
   EXPECT_EQ(TempTree::ModificationTime(a), kStamped);
   EXPECT_EQ(tree.Snapshot(), before);
 }
@@ -300,7 +302,7 @@ Outcome runWithState(const TempTree& state, const std::vector<std::string>& argu
     command.insert(command.begin(), {"/bin/sh", "-c", script});
     command.push_back(statusFile);
   }
-  ChildProcess child(command, {"TZ=UTC", "XDG_STATE_HOME=" + state.Root()});
+  ChildProcess child(command, {"TZ=UTC", "LANG=en_US.UTF-8", "XDG_STATE_HOME=" + state.Root()});
   Watchdog watchdog(std::chrono::seconds(60), "quillmark-cli", [&] { child.Signal(SIGKILL); });
   Outcome outcome;
   outcome.Status = child.Wait();
@@ -309,6 +311,13 @@ Outcome runWithState(const TempTree& state, const std::vector<std::string>& argu
   outcome.Err = child.Err;
   if (pipedToHead) outcome.Status = std::stoi(TempTree::ReadAll(statusFile));
   return outcome;
+}
+
+// The one journal in the state folder (which holds the folder's lock file too).
+std::string onlyJournal(const TempTree& tree) {
+  for (const auto& entry : std::filesystem::directory_iterator(tree.Path("quillmark")))
+    if (entry.path().extension() == ".journal") return entry.path().string();
+  return {};
 }
 
 std::string lastLine(const std::string& text) {
@@ -383,9 +392,7 @@ TEST(CliJournalFaultTest, NulsInTheMiddleOfAJournalCostOnlyTheirLine) {
   for (int i = 0; i < 20; ++i)
     files.push_back(write(tree, "mail/m" + std::to_string(i) + ".eml", kMessage));
   ASSERT_EQ(runWithState(tree, {"-q", tree.Path("mail")}).Status, 0);
-  const std::string journal =
-      tree.Path("quillmark/") +
-      std::filesystem::directory_iterator(tree.Path("quillmark"))->path().filename().string();
+  const std::string journal = onlyJournal(tree);
   std::string text = TempTree::ReadAll(journal);
   size_t start = 0;
   for (int line = 1; line < 15; ++line) start = text.find('\n', start) + 1;
@@ -421,9 +428,7 @@ TEST(CliJournalFaultTest, AReaderOfStandardOutputThatGoesAwayEndsTheRunLikeAnInt
   EXPECT_NE(outcome.Err.find("quillmark-cli: standard output was closed by its reader\n"),
             std::string::npos)
       << outcome.Err;
-  const std::string journal = TempTree::ReadAll(
-      tree.Path("quillmark/") +
-      std::filesystem::directory_iterator(tree.Path("quillmark"))->path().filename().string());
+  const std::string journal = TempTree::ReadAll(onlyJournal(tree));
   EXPECT_NE(journal.find("\nend files=2000 "), std::string::npos) << "the journal is complete";
 
   const Outcome undo = runWithState(tree, {"--undo", "-q"});

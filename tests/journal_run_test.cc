@@ -551,9 +551,9 @@ TEST_F(JournalRunTest, StrictRunStampsOnlyRfcDatesWithTheRfcZones) {
   EXPECT_EQ(modified(pm), (FileTime{1000, 0}));
   ASSERT_EQ(frontEnd.Failed.size(), 1u);
   EXPECT_EQ(frontEnd.Failed[0].second,
-            u"\"Wed, 12 Jan 2011 10:00:00 PM +0900\" is not an RFC 5322 date-time: the zone is "
-            u"not +hhmm, -hhmm, UT, GMT, EST, EDT, CST, CDT, MST, MDT, PST, PDT or a military "
-            u"letter");
+            u"\"Wed, 12 Jan 2011 10:00:00 PM +0900\"はRFC 5322形式の日時ではありません: "
+            u"タイムゾーンが +hhmm, -hhmm, UT, GMT, EST, EDT, CST, CDT, MST, MDT, PST, PDT, 軍用の "
+            u"1 文字のいずれでもありません");
 }
 
 TEST_F(JournalRunTest, FallbackReadsTheTopmostReceivedHeaderOfAMessageWithoutDate) {
@@ -588,7 +588,7 @@ TEST_F(JournalRunTest, FallbackReadsTheTopmostReceivedHeaderOfAMessageWithoutDat
   frontEnd = RecordingFrontEnd();
   run(settings, files, {draft});
   ASSERT_EQ(frontEnd.Failed.size(), 1u);
-  EXPECT_NE(frontEnd.Failed[0].second.find(u"is not an RFC 5322 date-time"), std::u16string::npos);
+  EXPECT_NE(frontEnd.Failed[0].second.find(u"はRFC 5322形式の日時ではありません"), std::u16string::npos);
 }
 
 }  // namespace

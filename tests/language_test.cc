@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/pty_process.h"
@@ -160,6 +164,204 @@ TEST(LanguageTest, ProgressLineFollowsTheLanguage) {
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_NE(child.Screen.find(c.Shown), std::string::npos) << child.Screen;
   }
+}
+
+// A tree with every outcome a run knows: a stamped file, files without a Date, Dates no reading
+// understands (one of them UTF-8), dates outside the years a file time holds; twelve failures in
+// all, so that the summary counts them by reason.
+const char* const kDates[] = {"next week", "来週の水曜日", "Thu, 01 Jan 1970 00:00:00 +0000",
+                              "Sun, 01 Jan 2108 00:00:00 +0000", "Wed, 12 Jan 2011 10:00:00 JST"};
+
+const char* const kNames[] = {"m/good.eml", "m/garbled.eml", "m/utf8.eml", "m/old.eml",
+                              "m/late.eml", "m/zone.eml",    "notes.txt",  "missing",
+                              "m/undated1.eml", "m/undated2.eml", "m/undated3.eml",
+                              "m/undated4.eml", "m/undated5.eml", "m/undated6.eml",
+                              "m/undated7.eml", "m/undated8.eml"};
+
+void writeEveryOutcome(const TempTree& tree) {
+  tree.Write("m/good.eml", "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\nbody\r\n");
+  for (int i = 1; i <= 8; ++i)
+    tree.Write("m/undated" + std::to_string(i) + ".eml", "Subject: none\r\n\r\n");
+  tree.Write("m/garbled.eml", "Date: next week\r\n\r\n");
+  tree.Write("m/utf8.eml", "Date: 来週の水曜日\r\n\r\n");
+  tree.Write("m/old.eml", "Date: Thu, 01 Jan 1970 00:00:00 +0000\r\n\r\n");
+  tree.Write("m/late.eml", "Date: Sun, 01 Jan 2108 00:00:00 +0000\r\n\r\n");
+  tree.Write("m/zone.eml", "Date: Wed, 12 Jan 2011 10:00:00 JST\r\n\r\n");
+  tree.Write("notes.txt", "not a message\n");
+}
+
+// Everything the console program writes in one language: a dry run, a strict one, a run that
+// stamps, --list-runs, an undo and one with nothing left to undo; outside texts (the tree's
+// paths, the state folder, the Date texts, the system's error text) taken out.
+std::string everythingSaid(const TempTree& tree, const std::string& name,
+                           const std::vector<std::string>& locale) {
+  std::vector<std::string> environment = locale;
+  environment.push_back("TZ=UTC");
+  environment.push_back("XDG_STATE_HOME=" + tree.Path("state/" + name));
+  const std::vector<std::vector<std::string>> commands = {
+      {"-n", tree.Path("m"), tree.Path("notes.txt"), tree.Path("missing")},
+      {"-n", "--strict", tree.Path("m/zone.eml"), tree.Path("m/garbled.eml")},
+      {"-i", "-v", tree.Path("m"), tree.Path("notes.txt"), tree.Path("missing")},
+      {"--list-runs"},
+      {"-i", "--undo"},
+      {"--no-journal", "--undo=" + tree.Path("missing")},
+  };
+  std::string said;
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<std::string> arguments = {QUILLMARK_CLI_PROGRAM};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    ChildProcess child(arguments, environment);
+    child.Wait();
+    said += child.Out + child.Err;
+  }
+  // The error log and its state folder, the tree's names and the Dates are outside texts.
+  const auto erase = [&](const std::string& text) {
+    for (size_t at; !text.empty() && (at = said.find(text)) != std::string::npos;)
+      said.erase(at, text.size());
+  };
+  erase(tree.Path("state/" + name));
+  erase(tree.Path(""));
+  for (const char* name : kNames) erase(name);
+  for (const std::string date : kDates) {
+    erase(date);
+    std::string asLatin1;  // as the report shows a Date's bytes
+    for (const unsigned char byte : date)
+      asLatin1 += byte < 0x80 ? std::string(1, static_cast<char>(byte))
+                              : std::string{static_cast<char>(0xC0 | (byte >> 6)),
+                                            static_cast<char>(0x80 | (byte & 0x3F))};
+    erase(asLatin1);
+  }
+  erase(std::strerror(ENOENT));
+  erase(std::strerror(EINVAL));
+  return withoutTimes(said);
+}
+
+// Words an English text may leave in a Japanese one: the program's name and options, the header's
+// name, the standard's and the forms it names, the file type, the zone of a time.
+const std::set<std::string> kNamesInJapanese = {
+    "quillmark", "cli", "undo", "redo", "journal", "Date", "RFC", "eml", "UTC", "run", "TIME",
+    "Mon",       "Tue", "Sun",  "hhmm",    "UT",   "GMT", "EST", "EDT", "CST", "CDT",
+    "MST",       "MDT", "PST",  "PDT"};
+
+// The words of two or more ASCII letters in a text, other than those names.
+std::set<std::string> englishWords(const std::string& text) {
+  static const std::regex word("[A-Za-z]{2,}");
+  std::set<std::string> words;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator();
+       ++it)
+    if (!kNamesInJapanese.contains(it->str())) words.insert(it->str());
+  return words;
+}
+
+TEST(LanguageTest, ConsoleSpeaksOneLanguageThroughEveryOutcome) {
+  TempTree tree;
+  writeEveryOutcome(tree);
+  const std::string english = everythingSaid(tree, "en", {"LANG=en_US.UTF-8"});
+  writeEveryOutcome(tree);
+  const std::string japanese = everythingSaid(tree, "ja", {"LANG=ja_JP.UTF-8"});
+  writeEveryOutcome(tree);
+  const std::string unset = everythingSaid(tree, "none", {"LANG"});
+
+  EXPECT_FALSE(holdsJapanese(english)) << english;
+  for (const char* expected : {
+           "14 files: 2 would be stamped, 12 would fail, 2 paths skipped",
+           "12 failed: 8 no Date header, 2 date not understood, 2 outside 1980–2107",
+           "quillmark-cli: cannot stamp '': not a message file (*.eml)",
+           "2 put back, 0 left alone (changed since the run), 0 gone",
+       })
+    EXPECT_NE(english.find(expected), std::string::npos) << expected << "\nin\n" << english;
+
+  for (const std::string* said : {&japanese, &unset}) {
+    EXPECT_TRUE(englishWords(*said).empty())
+        << ::testing::PrintToString(englishWords(*said)) << "\nin\n"
+        << *said;
+    for (const char* expected : {
+             "ファイル 14 件: 変更できるもの 2 件、失敗するもの 12 件、処理しなかったパス 2 件",
+             "元に戻したもの 2 件、実行後に変更されていたためそのままにしたもの 0 件、なくなっていたもの 0 件",
+             "失敗 12 件: Date ヘッダーなし 8 件、日付が解釈不能 2 件、1980～2107 年の範囲外 2 件",
+         })
+      EXPECT_NE(said->find(expected), std::string::npos) << expected << "\nin\n" << *said;
+  }
+}
+
+// What a dry run says of each failure, in the console's own words where they say more: no Date,
+// a date outside the years a file time holds (though nothing was tried), a UTF-8 Date shown as
+// UTF-8, a date the locale's reading fails on.
+TEST(LanguageTest, DryRunSaysPlainlyWhyEachFileWouldFail) {
+  TempTree tree;
+  struct Case {
+    const char* Header;
+    const char* English;
+    const char* Japanese;
+  };
+  const Case cases[] = {
+      {"Subject: none", "no Date header", "Date ヘッダーなし"},
+      {"Date: Thu, 01 Jan 1970 00:00:00 +0000",
+       "the date lies outside 1980–2107, which a file time holds here",
+       "日付が、ここでファイルの日時にできる 1980～2107 年の範囲外です"},
+      {"Date: Sun, 01 Jan 2108 00:00:00 +0000",
+       "the date lies outside 1980–2107, which a file time holds here",
+       "日付が、ここでファイルの日時にできる 1980～2107 年の範囲外です"},
+      {"Date: 来週の水曜日", "\"来週の水曜日\" is not a date or time.",
+       "\"来週の水曜日\"は日付または時刻ではありません。"},
+      {"Date: 31/02/2011", "\"31/02/2011\" is not a date or time.",
+       "\"31/02/2011\"は日付または時刻ではありません。"},
+      // Bytes that are no UTF-8 keep the reading of one character per byte.
+      {"Date: caf\xe9 time", "\"caf\xc3\xa9 time\" is not a date or time.",
+       "\"caf\xc3\xa9 time\"は日付または時刻ではありません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Header);
+    const std::string mail = tree.Write("m.eml", std::string(c.Header) + "\r\n\r\n");
+    for (const auto& [lang, reason] : {std::pair{"en_US.UTF-8", c.English},
+                                       std::pair{"ja_JP.UTF-8", c.Japanese}}) {
+      ChildProcess child({QUILLMARK_CLI_PROGRAM, "-n", "-q", mail}, {"LANG=" + std::string(lang)});
+      EXPECT_EQ(child.Wait(), 1) << child.Err;
+      EXPECT_NE(child.Out.find("  " + mail + ": " + reason + "\n"), std::string::npos)
+          << lang << ": " << child.Out;
+    }
+  }
+}
+
+// The error log is Japanese whatever the language, --strict's reasons included.
+TEST(LanguageTest, StrictReasonsInTheLogAreTheSameJapaneseUnderEveryLanguage) {
+  TempTree tree;
+  tree.Write("m/zone.eml", "Date: Wed, 12 Jan 2011 10:00:00 JST\r\n\r\n");
+  tree.Write("logs/.keep", "");
+  std::string logs[2];
+  const char* languages[] = {"en_US.UTF-8", "ja_JP.UTF-8"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string log = tree.Path(std::string("logs/") + languages[i] + ".log");
+    ChildProcess child({QUILLMARK_CLI_PROGRAM, "--strict", "-i", "--no-journal", "--error-log",
+                        log, tree.Path("m")},
+                       {"LANG=" + std::string(languages[i]), "TZ=UTC"});
+    EXPECT_EQ(child.Wait(), 1) << child.Err;
+    logs[i] = withoutTimes(TempTree::ReadAll(log));
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_NE(logs[0].find("\"Wed, 12 Jan 2011 10:00:00 JST\"はRFC 5322形式の日時ではありません: "
+                         "タイムゾーンが +hhmm"),
+            std::string::npos)
+      << logs[0];
+}
+
+// The first count the progress line shows while stamping is at most 1 of all the files, never
+// the count the search ended with.
+TEST(LanguageTest, StampingProgressCountsUpFromOne) {
+  TempTree tree;
+  for (int i = 0; i < 40; ++i)
+    tree.Write("m/" + std::to_string(i) + ".eml",
+               "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\nbody\r\n");
+  testing::PtyProcess child({QUILLMARK_CLI_PROGRAM, "--no-journal", tree.Path("m")},
+                            {"LANG=en_US.UTF-8", "TERM=xterm"}, 200);
+  EXPECT_EQ(child.Wait(), 0);
+  const std::string status = "Changing the files' dates.";
+  const size_t begins = child.Screen.find(status);
+  ASSERT_NE(begins, std::string::npos) << child.Screen;
+  std::smatch first;
+  const std::string after = child.Screen.substr(begins);
+  ASSERT_TRUE(std::regex_search(after, first, std::regex("dates\\. (\\d+)/40"))) << after;
+  EXPECT_LE(std::stoi(first[1]), 1) << after;
 }
 
 }  // namespace

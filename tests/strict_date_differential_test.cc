@@ -403,9 +403,9 @@ TEST(StrictDateDifferentialTest, AgreesWithPythonExceptForTheListedClasses) {
     SCOPED_TRACE("\"" + g.Text + "\", Python: " + python[i] + parts);
 
     common::TDateTime utc = 0;
-    std::u16string_view why;
+    const common::CatalogId* why = nullptr;
     const bool read = maildate::ReadRfc5322DateTime(common::TextFromUtf8(g.Text), utc, why);
-    ASSERT_EQ(read, g.Allowed) << common::TextToUtf8(why);
+    ASSERT_EQ(read, g.Allowed) << (why ? common::TextToUtf8(why->Text()) : std::string());
     if (read) {
       EXPECT_EQ(std::llround((utc - 25569) * 86400), g.Utc);
     }

@@ -417,10 +417,10 @@ class FormRunTest : public QObject {
     QVERIFY(journal.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(journal.readAll());
     QVERIFY2(text.startsWith("quillmark-journal 2\nrun 1\nprogram quillmark\n"), qPrintable(text));
-    // The new time, the file's identity, its path.
-    QVERIFY2(text.contains(QRegularExpression(" 1300184430\\.000000000 [0-9a-f]+:[0-9a-f]+ " +
-                                              QRegularExpression::escape(good) + "\n")),
-             qPrintable(text));
+    // The time it gets, the identity of the file changed, and its path.
+    const QRegularExpression record(" 1300184430\\.000000000 [0-9a-f]+:[0-9a-f]+ " +
+                                    QRegularExpression::escape(good) + "\n");
+    QVERIFY2(text.contains(record), qPrintable(text));
   }
 
   // Every argument is a path, also one that Qt would take as its own option: "-style good.eml"

@@ -26,10 +26,10 @@ extern char** environ;
 namespace quillmark::testing {
 
 // The argument and environment arrays posix_spawn takes, with the strings they point into.
-// environment: "NAME=value" entries on top of ours, each in place of ours of that name. The
-// child speaks the language of the C locale (its texts as written) unless environment sets one:
-// the test's own locale variables are not passed on, so that its texts do not follow the
-// locale of whoever runs the tests.
+// environment: "NAME=value" entries on top of ours, each in place of ours of that name; "NAME"
+// alone leaves that variable unset. The child has LANG=C.UTF-8 unless environment sets or
+// unsets it: the test's own locale variables are not passed on, so that its texts do not follow
+// the locale of whoever runs the tests.
 class SpawnArguments {
  public:
   SpawnArguments(const std::vector<std::string>& arguments,
@@ -49,7 +49,9 @@ class SpawnArguments {
       if (!language && !given(name)) FEnvironment.push_back(*e);
     }
     if (!given("LANG")) FEnvironment.push_back("LANG=C.UTF-8");
-    FEnvironment.insert(FEnvironment.end(), environment.begin(), environment.end());
+    // A bare "NAME" leaves that variable unset.
+    for (const std::string& entry : environment)
+      if (entry.find('=') != std::string::npos) FEnvironment.push_back(entry);
     for (std::string& e : FEnvironment) FEnvp.push_back(e.data());
     FEnvp.push_back(nullptr);
   }
