@@ -14,9 +14,9 @@
 //   undoes /home/me/.local/...journal   (an undo run only) the journal it takes back
 //   file 1714000000.123456789 1300152030.000000000 803:1a2b /home/me/Mail/2011/a.eml
 //                                       a file about to be changed: the time it has, the time it
-//                                       gets, its identity and its path; written before the file
-//                                       is opened, so a file that then cannot be opened keeps the
-//                                       time it has
+//                                       gets, its identity and its path; written once the file is
+//                                       open for the change (the time and identity are read
+//                                       through it) and before its time is set
 //   end files=3 changed=2 failed=1      the run's counts, when it came to an end (" cancelled"
 //                                       follows for a run that was told to stop)
 //
@@ -91,10 +91,8 @@ struct JournalCounts {
 
 struct JournalRecord {
   std::string Path;  // absolute, the file system's bytes
-  // The time the file had when the run read it (its load's look at the file), unless the run
-  // itself may have stamped the same file since (named twice, a hard link, a link to a folder:
-  // files are read ahead of their stamps), then the time read again by path once those stamps
-  // are done, just before the file is opened (see OwnStamps).
+  // The time the file had just before the change, read through the file opened for it: after
+  // every earlier change the run made to the same file.
   platform::FileTime Before;
   platform::FileTime After;
   // The file the record is about: the one whose time Before is. Unknown in journals of the

@@ -16,6 +16,7 @@ class LimitedFile final : public platform::ReadableFile {
   }
   int64_t Size() const override { return FFile->Size(); }
   platform::FileKind Kind() const override { return FFile->Kind(); }
+  platform::FileIdentity Identity() const override { return FFile->Identity(); }
 
  private:
   std::unique_ptr<platform::ReadableFile> FFile;

@@ -138,25 +138,21 @@ struct FoundSlot {
   std::exception_ptr Failure;
 };
 
-// A file as the folder walk and the journal tell files apart.
-struct FileIdentity {
-  uint64_t Device = 0;
-  uint64_t Inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
 struct FileIdentityHash {
-  size_t operator()(const FileIdentity& identity) const {
-    return std::hash<uint64_t>()(identity.Inode ^ (identity.Device * 0x9E3779B97F4A7C15ull));
+  size_t operator()(const platform::FileIdentity& identity) const {
+    return std::hash<uint64_t>()(identity.File ^ (identity.Volume * 0x9E3779B97F4A7C15ull));
   }
 };
 
-// One file of phase 3, read (and with ReadAhead::Stamps, stamped) ahead of its turn.
+// One file of phase 3, read (and with ReadAhead::Stamps, opened and stamped) ahead of its turn.
 struct FileSlot {
   std::optional<ZoneAskedOnce> Zone;
   bool TooLarge = false;  // the pool gave up reading it: the run loads it at its turn
+  bool ReadAtTurn = false;  // the run read it at its turn, not ahead
   FileDate Packed = 0;
-  TimeAtLoad Load;  // what its load saw of it, for its journal record
+  platform::FileIdentity Read;  // the file its Date was read from
+  OpenedStamp Opened;           // opened for its stamp by the pool
+  bool ReadAgain = false;       // what its open found cannot be shown to be the file read
   common::TDateTime Stamped = 0;
   std::exception_ptr Failure;
 };
@@ -281,11 +277,8 @@ class Run {
   // Phase 3's loop; false when the run was cancelled. Counts what became of the files.
   bool stampFiles(const FileList& fileList, JournalWriter* journal, ErrorList& errors,
                   JournalCounts& counts) {
-    // With a journal, the run's own stamps are counted, so that the records can carry the times
-    // the loads saw.
-    const std::unique_ptr<OwnStamps> stamps = journal ? std::make_unique<OwnStamps>() : nullptr;
     const StampOptions options{FSettings.DryRun, FSettings.Strict, FSettings.FallbackReceived,
-                               journal, stamps.get()};
+                               journal};
     const auto count = [&](bool stamped) { ++(stamped ? counts.Changed : counts.Failed); };
     int number = 0;
     // Where the process's own opens of a file conflict, a file read ahead while an earlier
@@ -305,13 +298,13 @@ class Run {
     const auto servicesOf = [&](FileSlot& slot) {
       return platform::Services{FServices.Files, *slot.Zone, FServices.Locale};
     };
-    // Reads one file's date into its slot; on the run's thread, without a limit.
+    // Reads one file's date into its slot.
     const auto readInto = [&](FileSlot& slot, const std::u16string& fileName,
                               const platform::FileSystem& files) {
       keepingFailure(slot.Failure, [&] {
         try {
           slot.Packed =
-              ReadFileDate(fileName, {files, *slot.Zone, FServices.Locale}, options, slot.Load);
+              ReadFileDate(fileName, {files, *slot.Zone, FServices.Locale}, options, slot.Read);
         } catch (const ReadLimitedFiles::LimitPassed&) {
           slot.TooLarge = true;
         }
@@ -322,6 +315,8 @@ class Run {
       FileSlot& slot = slots[item % slots.size()];
       slot.Failure = nullptr;
       slot.TooLarge = false;
+      slot.ReadAtTurn = false;
+      slot.ReadAgain = false;
       slot.Zone.emplace(FServices.Zone);
       readInto(slot, fileList[item], limitedFiles);
     };
@@ -330,7 +325,15 @@ class Run {
       FileSlot& slot = slots[item % slots.size()];
       if (!slot.TooLarge) return;
       slot.TooLarge = false;
+      slot.ReadAtTurn = true;
       readInto(slot, fileList[item], FServices.Files);
+    };
+    // Opens a file for its stamp. One whose open cannot be shown to find the file read ahead is
+    // left to be read again at its turn.
+    const auto openFor = [&](size_t item, FileSlot& slot) {
+      slot.ReadAgain = OpenForStamp(fileList[item], slot.Packed, slot.Read, !slot.ReadAtTurn,
+                                    servicesOf(slot), options,
+                                    slot.Opened) == StampOpen::ReadAgain;
     };
     const bool stampsAhead = FSettings.Ahead.Stamps && FSettings.IgnoreErrors;
     // Declared after everything the jobs use: no job runs any more when those go away.
@@ -347,8 +350,10 @@ class Run {
             fileList[item],
             [&] {
               if (slot.Failure) std::rethrow_exception(slot.Failure);
-              return WriteFileDate(fileList[item], slot.Packed, slot.Load, servicesOf(slot),
-                                   options);
+              openFor(item, slot);
+              if (slot.ReadAgain) return StampFile(fileList[item], FServices, options);
+              if (slot.Opened.Record) journal->Record(*slot.Opened.Record);
+              return FinishStamp(slot.Opened);
             },
             FSettings, FFrontEnd, errors));
         FPool->Release(item);
@@ -356,75 +361,91 @@ class Run {
       return true;
     }
 
-    // The pool stamps: its second job stamps one file, whose record the run has written before
-    // handing it over.
+    // The pool stamps: its second job opens a file and checks it is the file read (without a
+    // journal, it stamps it too); with a journal, its third job stamps it once the run has
+    // written its record.
     const size_t handOver = std::min(kStampsPerHandOver, std::max<size_t>(slots.size() / 4, 1));
-    StampOptions poolOptions = options;
-    poolOptions.Journal = nullptr;
-    WorkAhead::Job write = [&](size_t item) {
+    WorkAhead::Job open = [&](size_t item) {
       FileSlot& slot = slots[item % slots.size()];
       if (slot.Failure) return;
       keepingFailure(slot.Failure, [&] {
-        slot.Stamped =
-            WriteFileDate(fileList[item], slot.Packed, slot.Load, servicesOf(slot), poolOptions);
+        openFor(item, slot);
+        if (!journal && !slot.ReadAgain) slot.Stamped = FinishStamp(slot.Opened);
       });
     };
-    FPool->Start(fileList.size(), std::move(read), std::move(write));
+    WorkAhead::Job set = [&](size_t item) {
+      FileSlot& slot = slots[item % slots.size()];
+      if (slot.Failure || !slot.Opened.File) {
+        slot.Opened.File.reset();  // its record was refused: it keeps its time
+        return;
+      }
+      keepingFailure(slot.Failure, [&] { slot.Stamped = FinishStamp(slot.Opened); });
+    };
+    FPool->Start(fileList.size(), std::move(read), std::move(open),
+                 journal ? std::move(set) : nullptr);
 
     // The run hands each file over after its check point and its position, and passes the
     // outcomes on in list order. After a cancel, the files already handed over are finished and
     // passed on: none beyond the position shown is stamped. The pool hears of the files a group
-    // at a time: each word with it takes its lock. With a journal, the records of a group are
-    // written, in list order and in one write, before the pool hears of it. A journal that cannot
-    // be written ends the run at the first file of the group whose records it refused: those
-    // files keep the failure instead of being stamped, the files before are passed on first,
-    // and no file after the group is handed over.
+    // at a time: each word with it takes its lock. With a journal, the records of the files
+    // opened are written, in list order and in one write, before their times are set. A journal
+    // that cannot be written ends the run at the first file whose record it refused: the files
+    // of that write and every file opened after keep the failure instead of being stamped, the
+    // files before are passed on first, and no file after the group is handed over. A file to
+    // be read again is read and stamped by the run at its turn, once every file before it has
+    // been passed on, and no file after it is stamped before.
     size_t handedOver = 0;  // files past their check points, handed over to the pool
-    size_t permitted = 0;   // of them, those the pool has been told of
+    size_t permitted = 0;   // of them, those the pool has been told to open
+    size_t recorded = 0;    // of them, those whose records are written, told to be stamped
     size_t readUpTo = 0;    // files whose first jobs are known to be over
     size_t delivered = 0;   // files whose outcomes have been passed on
-    std::exception_ptr journalFailure;  // once set, no file handed over after it is stamped
+    std::exception_ptr journalFailure;  // once set, no file opened after it is stamped
     std::vector<JournalRecord> records;
-    std::vector<size_t> recorded;  // the files the records are of
-    const auto writeRecords = [&] {
+    std::vector<size_t> recordedItems;  // the files the records are of
+    const auto permitHandedOver = [&] {
+      if (permitted == handedOver) return;
+      FPool->Permit(WorkAhead::Step::Second, handedOver - 1);
+      permitted = handedOver;
+    };
+    // Writes the records of the opened files from the oldest on, up to a file to be read again,
+    // and lets the pool stamp them.
+    const auto recordOpened = [&] {
+      const size_t end = FPool->Finished(WorkAhead::Step::Second, recorded, permitted);
       records.clear();
-      recorded.clear();
-      for (size_t item = permitted; item < handedOver; ++item) {
-        FileSlot& slot = slots[item % slots.size()];
+      recordedItems.clear();
+      size_t upTo = recorded;
+      for (; upTo < end; ++upTo) {
+        FileSlot& slot = slots[upTo % slots.size()];
         if (slot.Failure) continue;
+        if (slot.ReadAgain) break;
         if (journalFailure) {
           slot.Failure = journalFailure;
           continue;
         }
-        keepingFailure(slot.Failure, [&] {
-          if (std::optional<JournalRecord> record = RecordBeforeStamp(
-                  fileList[item], slot.Packed, slot.Load, servicesOf(slot), *stamps)) {
-            records.push_back(std::move(*record));
-            recorded.push_back(item);
-          }
-        });
+        if (slot.Opened.Record) {
+          records.push_back(std::move(*slot.Opened.Record));
+          recordedItems.push_back(upTo);
+        }
       }
-      if (records.empty()) return;
-      std::exception_ptr failure;
-      try {
-        journal->Record(records);
-      } catch (const EJournalError&) {
-        failure = journalFailure = std::current_exception();
-      } catch (...) {
-        failure = std::current_exception();  // memory running out: the files keep it as theirs
+      if (!records.empty()) {
+        std::exception_ptr failure;
+        try {
+          journal->Record(records);
+        } catch (const EJournalError&) {
+          failure = journalFailure = std::current_exception();
+        } catch (...) {
+          failure = std::current_exception();  // memory running out: the files keep it as theirs
+        }
+        if (failure)
+          for (const size_t item : recordedItems) slots[item % slots.size()].Failure = failure;
       }
-      if (failure)
-        for (const size_t item : recorded) slots[item % slots.size()].Failure = failure;
+      if (upTo == recorded) return;
+      FPool->Permit(WorkAhead::Step::Third, upTo - 1);
+      recorded = upTo;
     };
-    const auto permitHandedOver = [&] {
-      if (permitted == handedOver) return;
-      if (journal) writeRecords();
-      FPool->Permit(WorkAhead::Step::Second, handedOver - 1);
-      permitted = handedOver;
-    };
-    // Passes on the outcomes of the files whose second jobs are over, from the oldest on.
+    // Passes on the outcomes of the files whose last jobs are over, from the oldest on.
     const auto deliverFinished = [&] {
-      const size_t end = FPool->Finished(WorkAhead::Step::Second, delivered, permitted);
+      const size_t end = FPool->Finished(WorkAhead::Step::Third, delivered, recorded);
       if (end == delivered) return;
       for (; delivered < end; ++delivered) {
         FileSlot& slot = slots[delivered % slots.size()];
@@ -438,18 +459,50 @@ class Run {
       }
       FPool->Release(end - 1);
     };
+    // The file next to be recorded, every file before it passed on, read and stamped again at
+    // its turn; its third job then has nothing to do. What it holds now may be a file opened for
+    // a later listing too (a link or a hard link put in its place): no file after it has been
+    // stamped yet, but those opened may have read their times before too early, so they read
+    // them again, through the files they hold open, once it is stamped.
+    const auto readAgainAtTurn = [&] {
+      for (size_t later = recorded + 1; later < permitted; ++later)
+        FPool->Wait(WorkAhead::Step::Second, later);
+      FileSlot& slot = slots[recorded % slots.size()];
+      slot.ReadAgain = false;
+      try {
+        if (journalFailure) std::rethrow_exception(journalFailure);
+        slot.Stamped = StampFile(fileList[recorded], FServices, options);
+      } catch (const EJournalError&) {
+        slot.Failure = journalFailure = std::current_exception();
+      } catch (...) {
+        slot.Failure = std::current_exception();
+      }
+      for (size_t later = recorded + 1; later < permitted; ++later) {
+        FileSlot& opened = slots[later % slots.size()];
+        platform::FileTime before;
+        if (!opened.Failure && opened.Opened.Record && opened.Opened.File &&
+            opened.Opened.File->GetLastWriteTime(before) == 0)
+          opened.Opened.Record->Before = before;
+      }
+      FPool->Permit(WorkAhead::Step::Third, recorded);
+      ++recorded;
+    };
     const auto deliverOldest = [&] {
       permitHandedOver();
-      FPool->Wait(WorkAhead::Step::Second, delivered);
+      while (delivered == recorded) {
+        FPool->Wait(WorkAhead::Step::Second, recorded);
+        recordOpened();
+        if (delivered == recorded) readAgainAtTurn();
+      }
+      FPool->Wait(WorkAhead::Step::Third, delivered);
       deliverFinished();
     };
-    // With a journal, a file listed again (by the same path or another: a hard link, a link to
-    // a folder) must have its time before taken after the earlier listing's change: it is not
-    // handed over, and its record not made, until that listing is delivered. This holds the
-    // latest listing of each file (by the identity its load saw) handed over and not yet
-    // delivered. A file whose identity its load did not see waits for every listing before it,
-    // and every listing after it waits for it.
-    std::unordered_map<FileIdentity, size_t, FileIdentityHash> listedAt;
+    // With a journal, a file listed again (by the same path or another: a hard link, a link to a
+    // folder) must be opened, and its time before read, after the earlier listing's change: it is not handed over until that listing is
+    // delivered. This holds the latest listing of each file (by the identity its read saw)
+    // handed over and not yet delivered. A file whose identity its read did not see waits for
+    // every listing before it, and every listing after it waits for it.
+    std::unordered_map<platform::FileIdentity, size_t, FileIdentityHash> listedAt;
     size_t unknownAt = SIZE_MAX;  // the latest listing of a file of unknown identity
     bool cancelled = false;
     while (handedOver < fileList.size() && !journalFailure) {
@@ -468,11 +521,10 @@ class Run {
       readLeftOver(item);
       if (const FileSlot& slot = slots[item % slots.size()]; journal && !slot.Failure) {
         size_t after = unknownAt;  // the listing whose outcome this one waits for, if any
-        const FileIdentity identity{slot.Load.Device, slot.Load.Inode};
-        if (identity.Device == 0 && identity.Inode == 0) {
+        if (!slot.Read.Known()) {
           after = item == 0 ? SIZE_MAX : item - 1;
           unknownAt = item;
-        } else if (const auto [latest, first] = listedAt.try_emplace(identity, item); !first) {
+        } else if (const auto [latest, first] = listedAt.try_emplace(slot.Read, item); !first) {
           if (after == SIZE_MAX || latest->second > after) after = latest->second;
           latest->second = item;
         }
@@ -484,6 +536,7 @@ class Run {
       ++handedOver;
       if (handedOver - permitted >= handOver) {
         permitHandedOver();
+        recordOpened();
         deliverFinished();
       }
     }

@@ -27,9 +27,9 @@ struct ReadAhead {
   int Window = 0;
   // With IgnoreErrors set, the pool also writes the time stamps, several files at once, each
   // after the run has checked for cancellation and set the progress to it. No warning can then
-  // be owed to a file before a later one is stamped. With a journal the run writes the records
-  // of several files in one write, in list order, before it hands them over; the pool then opens
-  // each file and sets its time.
+  // be owed to a file before a later one is stamped. With a journal the pool opens the files
+  // handed over, the run writes the records of several opened files in one write, in list order,
+  // and the pool then sets their times.
   bool Stamps = false;
   // While jobs return quickly, at most this many threads take jobs at once, 0 meaning one per
   // core of the machine; all of them once jobs wait for slow storage.

@@ -43,93 +43,125 @@ common::UserText timeStampFailureText(int code) {
   throw EOutsideFileTimes(timeStampFailureText(platform::kErrorInvalidArgument));
 }
 
-// A file opened for its new time, which it does not have yet.
-struct OpenedForStamp {
-  std::unique_ptr<platform::WritableFile> File;
-  int64_t Seconds = 0;          // the time it gets (UTC)
-  common::TDateTime Local = 0;  // the same time in local time, as stamped
+// The file system a file's Date is read through, keeping the identity of the file the read
+// opened (the last one, should a kind of file open several).
+class IdentifyingFiles final : public platform::FileSystem {
+ public:
+  explicit IdentifyingFiles(const platform::FileSystem& files) : FFiles(files) {}
+
+  platform::FileIdentity Read() const { return FRead; }
+
+  platform::FileStatus Status(const std::string& path, bool followLinks) const override {
+    return FFiles.Status(path, followLinks);
+  }
+  platform::DirectoryListing ListDirectory(const std::string& path) const override {
+    return FFiles.ListDirectory(path);
+  }
+  std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& path,
+                                                         int& error) const override {
+    std::unique_ptr<platform::ReadableFile> file = FFiles.OpenForReading(path, error);
+    if (file) FRead = file->Identity();
+    return file;
+  }
+  std::unique_ptr<platform::WritableFile> OpenExistingForWriting(const std::string& path,
+                                                                 bool append,
+                                                                 int& error) const override {
+    return FFiles.OpenExistingForWriting(path, append, error);
+  }
+  std::unique_ptr<platform::WritableFile> CreateNew(const std::string& path,
+                                                    int& error) const override {
+    return FFiles.CreateNew(path, error);
+  }
+  std::unique_ptr<platform::WritableFile> CreateNewSharedForReading(const std::string& path,
+                                                                    int& error) const override {
+    return FFiles.CreateNewSharedForReading(path, error);
+  }
+  int CurrentDirectory(std::string& path) const override { return FFiles.CurrentDirectory(path); }
+  int CreateFolders(const std::string& path) const override { return FFiles.CreateFolders(path); }
+  int RemoveFile(const std::string& path) const override { return FFiles.RemoveFile(path); }
+  bool OwnOpensConflict() const override { return FFiles.OwnOpensConflict(); }
+
+ private:
+  const platform::FileSystem& FFiles;
+  mutable platform::FileIdentity FRead;
 };
 
-// The time a file has, for its record: the load's when stamps (if any) tells that it holds,
-// otherwise read again by path (the file is not open yet); none when that finds no regular file.
-std::optional<platform::FileTime> timeBefore(const std::string& path, const TimeAtLoad& load,
-                                             const platform::FileSystem& files,
-                                             const OwnStamps* stamps) {
-  if (stamps && stamps->TimeHolds(load)) return *load.Time;
-  const platform::FileStatus status = files.Status(path, true);
-  if (status.Kind != platform::FileKind::Regular) return std::nullopt;
-  return status.LastWriteTime;
+[[noreturn]] void throwReplaced() {
+  throw common::Exception(common::UserText(
+      N_(u"ファイルが読み込まれた後で別のファイルに置き換えられたため、タイムスタンプを変更しませんでした。")));
 }
 
-std::unique_ptr<platform::WritableFile> openOrThrow(const std::string& path,
-                                                    const platform::FileSystem& files) {
-  int error = 0;
-  std::unique_ptr<platform::WritableFile> file = files.OpenExistingForWriting(path, false, error);
-  if (!file) throwTimeStampFailure(error);
-  return file;
-}
+}  // namespace
 
-// The record of a file about to be changed. The stamp opens the file before it works out the
-// time, so that a file that cannot be opened says so whatever else is wrong; where the record
-// cannot be made without the open (the time cannot be read by path, the zone cannot be read),
-// the file is opened here first in the same way, and its time is read through it.
-JournalRecord recordBefore(std::string path, common::TDateTime local, const TimeAtLoad& load,
-                           const platform::Services& services, const OwnStamps* stamps) {
-  std::unique_ptr<platform::WritableFile> opened;
-  std::optional<platform::FileTime> before = timeBefore(path, load, services.Files, stamps);
-  if (!before) {
-    opened = openOrThrow(path, services.Files);
-    platform::FileTime time;
-    if (const int error = opened->GetLastWriteTime(time)) throwTimeStampFailure(error);
-    before = time;
+StampOpen OpenForStamp(const std::u16string& fileName, FileDate packed,
+                       platform::FileIdentity read, bool readAhead,
+                       const platform::Services& services, const StampOptions& options,
+                       OpenedStamp& opened) {
+  common::TDateTime local = 0;
+  const bool isDate = TryFileDateToDateTime(packed, local);
+  opened = {};
+  if (options.DryRun) {
+    if (!isDate) throwOutsideFileTimes();
+    opened.Local = local;
+    return StampOpen::Opened;
   }
-  int64_t after = 0;
+  std::string path = common::PathToBytes(fileName);
+  // The open comes first, so a file that cannot be opened says so whatever its date.
+  int error = 0;
+  opened.File = services.Files.OpenExistingForWriting(path, false, error);
+  if (!opened.File) {
+    if (readAhead) return StampOpen::ReadAgain;
+    throwTimeStampFailure(error);
+  }
+  const platform::FileIdentity identity = opened.File->Identity();
+  // A file read ahead is stamped only when it is shown to be the file read; one read just now
+  // is refused only when it is shown to be another.
+  const bool same = identity == read && read.Known();
+  const bool other = identity != read && identity.Known() && read.Known();
+  if (readAhead ? !same : other) {
+    opened.File.reset();
+    if (readAhead) return StampOpen::ReadAgain;
+    throwReplaced();
+  }
   try {
-    after = StampedMoment(local, services.Zone);
+    if (!isDate) throwOutsideFileTimes();
+    opened.Seconds = StampedMoment(local, services.Zone);
+    opened.Local = local;
+    if (options.Journal) {
+      // The time before is that of the file about to be changed, read through its handle: after
+      // every earlier stamp of it in this run, and whatever name it was reached by.
+      platform::FileTime before;
+      if (const int timeError = opened.File->GetLastWriteTime(before))
+        throwTimeStampFailure(timeError);
+      opened.Record = JournalRecord{std::move(path), before, {opened.Seconds, 0}, identity};
+    }
   } catch (...) {
-    if (!opened) openOrThrow(path, services.Files);
+    opened.File.reset();  // no one else may open it while it is held
     throw;
   }
-  return {std::move(path), *before, {after, 0}, {load.Device, load.Inode}};
+  return StampOpen::Opened;
 }
 
-// The file opened for writing, and the time it gets.
-OpenedForStamp openForStamp(const std::string& path, bool isDate, common::TDateTime local,
-                            const platform::Services& services) {
-  OpenedForStamp opened;
-  // The open comes first, so a file that cannot be opened says so whatever its date.
-  opened.File = openOrThrow(path, services.Files);
-  if (!isDate) throwOutsideFileTimes();
-  opened.Seconds = StampedMoment(local, services.Zone);
-  opened.Local = local;
-  return opened;
-}
-
-// The opened file gets its time and is closed (also when the time is refused, which throws the
-// time-stamp failure), and with stamps the stamp is counted for the identity the load saw.
-common::TDateTime stampOpened(OpenedForStamp& opened, const TimeAtLoad& load, OwnStamps* stamps) {
+common::TDateTime FinishStamp(OpenedStamp& opened) {
+  if (!opened.File) return opened.Local;
   const int error = opened.File->SetLastWriteTime(opened.Seconds, 0);
   // Nothing was written through the descriptor, so closing has nothing to report.
   opened.File->Close();
   opened.File.reset();
-  if (stamps) stamps->Stamped(load.Device, load.Inode);
   if (error) throwTimeStampFailure(error);
   return opened.Local;
 }
 
-// WriteFileTimeStamp for a packed value already unpacked (isDate false when it is no date). With
-// a journal, a date's record is written before the file is opened.
-void writeTimeStamp(const std::u16string& fileName, bool isDate, common::TDateTime local,
-                    const platform::Services& services, JournalWriter* journal,
-                    const TimeAtLoad& load, OwnStamps* stamps) {
-  std::string path = common::PathToBytes(fileName);
-  if (journal && isDate) {
-    JournalRecord record = recordBefore(std::move(path), local, load, services, stamps);
-    journal->Record(record);
-    path = std::move(record.Path);
-  }
-  OpenedForStamp opened = openForStamp(path, isDate, local, services);
-  stampOpened(opened, load, stamps);
+namespace {
+
+// The stamp of a file at its turn: opened, checked, recorded, stamped.
+common::TDateTime stampAtTurn(const std::u16string& fileName, FileDate packed,
+                              platform::FileIdentity read, const platform::Services& services,
+                              const StampOptions& options) {
+  OpenedStamp opened;
+  OpenForStamp(fileName, packed, read, false, services, options, opened);
+  if (opened.Record) options.Journal->Record(*opened.Record);
+  return FinishStamp(opened);
 }
 
 }  // namespace
@@ -150,26 +182,17 @@ platform::TimeZoneInformation ZoneAskedOnce::GetTimeZoneInformation() const {
 
 void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
                         const platform::Services& services, JournalWriter* journal) {
-  common::TDateTime local = 0;
-  const bool isDate = TryFileDateToDateTime(packed, local);
-  writeTimeStamp(fileName, isDate, local, services, journal, {}, nullptr);
-}
-
-std::optional<JournalRecord> RecordBeforeStamp(const std::u16string& fileName, FileDate packed,
-                                               const TimeAtLoad& load,
-                                               const platform::Services& services,
-                                               const OwnStamps& stamps) {
-  common::TDateTime local = 0;
-  if (!TryFileDateToDateTime(packed, local)) return std::nullopt;
-  return recordBefore(common::PathToBytes(fileName), local, load, services, &stamps);
+  StampOptions options;
+  options.Journal = journal;
+  stampAtTurn(fileName, packed, {}, services, options);
 }
 
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,
-                      const StampOptions& options, TimeAtLoad& load) {
-  message::TQmMessage message(services);
-  const uint64_t stampsBefore = options.Stamps ? options.Stamps->Done() : 0;
+                      const StampOptions& options, platform::FileIdentity& read) {
+  const IdentifyingFiles files(services.Files);
+  message::TQmMessage message({files, services.Zone, services.Locale});
   message.LoadFromFile(fileName, true);
-  load = TimeSeenAtLoad(stampsBefore, message.StatusAtLoad());
+  read = files.Read();
   std::u16string scratch;
   const std::u16string_view date = message.Headers().ValueView(u"Date", scratch);
   // The load has read this same value with InternetDateToLocal and the same zone, and
@@ -193,26 +216,13 @@ FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& 
   }
 }
 
-common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
-                                const TimeAtLoad& load, const platform::Services& services,
-                                const StampOptions& options) {
-  common::TDateTime local = 0;
-  const bool isDate = TryFileDateToDateTime(packed, local);
-  if (options.DryRun) {
-    if (!isDate) throwOutsideFileTimes();
-  } else {
-    writeTimeStamp(fileName, isDate, local, services, options.Journal, load, options.Stamps);
-  }
-  return local;
-}
-
 common::TDateTime StampFile(const std::u16string& fileName, const platform::Services& services,
                             const StampOptions& options) {
   const ZoneAskedOnce zone(services.Zone);
   const platform::Services file{services.Files, zone, services.Locale};
-  TimeAtLoad load;
-  const FileDate packed = ReadFileDate(fileName, file, options, load);
-  return WriteFileDate(fileName, packed, load, file, options);
+  platform::FileIdentity read;
+  const FileDate packed = ReadFileDate(fileName, file, options, read);
+  return stampAtTurn(fileName, packed, read, file, options);
 }
 
 common::UserText WarningBoxText(const std::u16string& fileName, const common::UserText& detail) {

@@ -12,7 +12,6 @@
 #include "batch/error_entry.h"
 #include "batch/file_date.h"
 #include "batch/journal.h"
-#include "batch/own_stamps.h"
 #include "common/date_time.h"
 #include "common/exceptions.h"
 #include "common/user_text.h"
@@ -49,25 +48,13 @@ FailureKind FailureKindOf(const std::exception& error);
 // time as it was. A step the system refuses throws the time-stamp failure: its message, a line
 // feed and the system's text for its error code (a packed value that is no date and time, 0
 // among them, is refused with the system's invalid-argument code, after the open). A zone that
-// cannot be read throws EQmFailedToRetreiveTimeZoneInfo. With a journal, the file's time before and
-// the time it gets are recorded before the open (a value that is no date records nothing); a
-// journal that cannot be written throws EJournalError and the file keeps its time.
+// cannot be read throws EQmFailedToRetreiveTimeZoneInfo. With a journal, the time the opened file
+// has, the time it gets and its identity are recorded once it is open and before its time is set
+// (a value that is no date records nothing); a journal that cannot be written throws
+// EJournalError and the file keeps its time. A file that cannot be opened is not changed and has
+// no record.
 void WriteFileTimeStamp(const std::u16string& fileName, FileDate packed,
                         const platform::Services& services, JournalWriter* journal);
-
-// The record of the change WriteFileDate makes to a file loaded as load saw it, made before the
-// file is opened: a record names a file about to be changed, and a file that then cannot be
-// opened keeps the time its record gives as before. None for a packed value that is no date:
-// that change is refused, and nothing is recorded. The time before is the load's when stamps
-// tells that it holds; otherwise the file's status is read again by path, which must come after
-// every stamp of the same file the run has made (see OwnStamps). Where the record cannot be made
-// so (that status finds no regular file with a time, the zone cannot be read), the file is
-// opened first as its stamp would open it: a file that cannot be opened throws that failure,
-// as the stamp would, and an opened one gives its time or the zone's failure.
-std::optional<JournalRecord> RecordBeforeStamp(const std::u16string& fileName, FileDate packed,
-                                               const TimeAtLoad& load,
-                                               const platform::Services& services,
-                                               const OwnStamps& stamps);
 
 struct StampOptions {
   // Everything but the writing is done, and a packed value that would be refused fails as the
@@ -80,33 +67,61 @@ struct StampOptions {
   bool FallbackReceived = false;
   // Where each change is recorded before it is made; none when null.
   JournalWriter* Journal = nullptr;
-  // Where the run counts its stamps, so that a record can carry the time its file's load saw
-  // (see OwnStamps). None: a record's time is read again by path.
-  OwnStamps* Stamps = nullptr;
 };
 
 // Returns the local time the file was stamped with (the packed value, to 2 seconds). Throws the
 // failure of each step otherwise. The local zone is asked once for the file (see ZoneAskedOnce).
-// The two halves, ReadFileDate and WriteFileDate, let a run read files ahead of their turn.
+// The file opened for the stamp must be the one whose Date was read: when both identities are
+// known and differ (the file was replaced in between), nothing is changed and the failure says
+// so. The halves, ReadFileDate and OpenForStamp with FinishStamp, let a run read files ahead of
+// their turn.
 common::TDateTime StampFile(const std::u16string& fileName, const platform::Services& services,
                             const StampOptions& options);
 
 // The reading half of StampFile: the header block loaded, its Date (or with FallbackReceived
-// the Received date) taken, converted (strictly with Strict) and packed. What the load saw of
-// the file goes to load. Throws the failure of each step. A Date the load already read as an
-// Internet date above 1.0 is taken from the load rather than converted again (the same text and
-// zone give the same moment), so the zone is asked once for such a file even when it is not a
-// ZoneAskedOnce.
+// the Received date) taken, converted (strictly with Strict) and packed. The identity of the
+// file read goes to read (unknown where the system cannot tell it). Throws the failure of each
+// step. A Date the load already read as an Internet date above 1.0 is taken from the load rather
+// than converted again (the same text and zone give the same moment), so the zone is asked once
+// for such a file even when it is not a ZoneAskedOnce.
 FileDate ReadFileDate(const std::u16string& fileName, const platform::Services& services,
-                      const StampOptions& options, TimeAtLoad& load);
+                      const StampOptions& options, platform::FileIdentity& read);
 
-// The writing half of StampFile for the value and the load ReadFileDate gave:
-// WriteFileTimeStamp with the options' journal (the record as RecordBeforeStamp makes it), or in
-// a dry run only its refusal of a value that is no date. Returns the local time stamped; the
-// packed value is unpacked once for both.
-common::TDateTime WriteFileDate(const std::u16string& fileName, FileDate packed,
-                                const TimeAtLoad& load, const platform::Services& services,
-                                const StampOptions& options);
+// A file opened for its new time, which it does not have yet.
+struct OpenedStamp {
+  std::unique_ptr<platform::WritableFile> File;  // none in a dry run
+  int64_t Seconds = 0;          // the time it gets (UTC)
+  common::TDateTime Local = 0;  // the same time in local time, as stamped
+  // With a journal: the change about to be made, its time before read through File.
+  std::optional<JournalRecord> Record;
+};
+
+// Whether the file opened for a stamp may take the value read.
+enum class StampOpen {
+  Opened,
+  // The file was read ahead of its turn, and what is there now cannot be shown to be the file
+  // read: the open failed (a folder or a FIFO put in its place, or any other refusal), or it
+  // found another file, or either identity is unknown. Nothing was opened or changed; the file
+  // is to be read again at its turn (StampFile), as a run taking one file at a time reads it.
+  ReadAgain,
+};
+
+// The first half of the stamp of a value ReadFileDate read from the file of identity read: the
+// file is opened for writing, checked to be that file, and the time it gets worked out; with the
+// options' journal its record is made (not written). With readAhead unset the read came just
+// before, at the file's turn, and what ReadAgain stands for throws instead: the open's failure,
+// or the replaced file's failure when both identities are known and differ. Then a value that is
+// no date is refused, and a zone that cannot be read throws. A dry run opens nothing and only
+// refuses a value that is no date.
+StampOpen OpenForStamp(const std::u16string& fileName, FileDate packed,
+                       platform::FileIdentity read, bool readAhead,
+                       const platform::Services& services, const StampOptions& options,
+                       OpenedStamp& opened);
+
+// The second half: the opened file gets its time and is closed (also when the time is refused,
+// which throws the time-stamp failure). Returns the local time stamped. The record, if any, must
+// have been written before.
+common::TDateTime FinishStamp(OpenedStamp& opened);
 
 // The local zone asked at most once, for one file: its load, the conversion of its Date and
 // the writing of its time then see one offset, read when it was first needed, instead of asking

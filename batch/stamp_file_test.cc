@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "platform/error_text.h"
 #include "tests/support/counting_zone.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/file_times.h"
 #include "tests/support/refusing_file_system.h"
 #include "tests/support/temp_tree.h"
 
@@ -100,8 +102,8 @@ TEST_F(WriteFileTimeStampTest, ZoneThatCannotBeReadLeavesAsAnException) {
   EXPECT_EQ(TempTree::ModificationTime(file), 2000);
 }
 
-// A journal's record is made before the open, but a file that cannot be opened still says so
-// first, whatever else is wrong with its stamp, and gets no record.
+// A journal's record is made from the file opened: a file that cannot be opened says so first,
+// whatever else is wrong with its stamp, and gets no record.
 TEST_F(WriteFileTimeStampTest, WithAJournalTheOpenStillComesFirst) {
   const std::string file = tree.Write("a.eml", "x");
   TempTree::SetTimes(file, 1000, 2000);
@@ -219,8 +221,8 @@ TEST(ReadFileDateTest, GivesWhatConvertingTheDateValueGives) {
                                    options);
         });
         const std::u16string actual = outcomeOf([&] {
-          TimeAtLoad load;
-          return ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, options, load);
+          platform::FileIdentity read;
+          return ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, options, read);
         });
         EXPECT_EQ(actual, expected);
         EXPECT_LE(zone.Calls(), modelZone.Calls());
@@ -236,9 +238,101 @@ TEST(ReadFileDateTest, ZoneIsAskedOnceForADateTheLoadRead) {
       TextFromUtf8(tree.Write("a.eml", "Date: Wed, 12 Jan 2011 10:20:31 +0900\r\n\r\n"));
   const auto locale = platform::MakeDateLocale("en_US");
   const CountingZone zone({platform::TimeZoneStatus::Unknown, -540, 0, 0});
-  TimeAtLoad load;
-  ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, {}, load);
+  platform::FileIdentity read;
+  ReadFileDate(file, {platform::SystemFileSystem(), zone, *locale}, {}, read);
   EXPECT_EQ(zone.Calls(), 1);
+}
+
+// The stamp's open must find the file whose Date was read. A file read ahead of its turn is
+// stamped only when that is shown, and is otherwise left to be read again; one read at its turn
+// is refused when it is shown to be another file. The record is made from the file opened.
+TEST(OpenForStampTest, StampsOnlyTheFileWhoseDateWasRead) {
+  enum class Then { Kept, RenamedOver, Folder };
+  enum class Outcome { Stamped, ReadAgain, Replaced };
+  struct Case {
+    const char* what;
+    Then then;
+    bool readAhead;
+    bool identityKnown;  // whether the read could tell the identity
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {"read ahead, the same file", Then::Kept, true, true, Outcome::Stamped},
+      {"read ahead, another file renamed over it", Then::RenamedOver, true, true,
+       Outcome::ReadAgain},
+      {"read ahead, a folder in its place", Then::Folder, true, true, Outcome::ReadAgain},
+      {"read ahead, identity unknown", Then::Kept, true, false, Outcome::ReadAgain},
+      {"read at its turn, another file renamed over it", Then::RenamedOver, false, true,
+       Outcome::Replaced},
+      {"read at its turn, identity unknown", Then::Kept, false, false, Outcome::Stamped},
+  };
+  const platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(0);
+  const auto locale = platform::MakeDateLocale("en_US");
+  const platform::Services services{platform::SystemFileSystem(), zone, *locale};
+  const platform::FixedClock clock({1714558830, 0});
+  constexpr platform::FileTime kRead = {1000, 123456700};
+  constexpr platform::FileTime kOther = {3000, 700};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    const std::string file = tree.Write("a.eml", "Date: Tue, 15 Mar 2011 10:20:30 +0000\r\n\r\n");
+    ASSERT_TRUE(testing::SetModifiedTime(file, kRead));
+    platform::FileIdentity read;
+    const FileDate packed = ReadFileDate(TextFromUtf8(file), services, {}, read);
+    ASSERT_TRUE(read.Known());
+    if (!c.identityKnown) read = {};
+    std::error_code error;
+    if (c.then == Then::RenamedOver) {
+      const std::string other = tree.Write("b.eml", "Date: Sat, 1 Feb 2020 00:00:00 +0000\r\n\r\n");
+      ASSERT_TRUE(testing::SetModifiedTime(other, kOther));
+      std::filesystem::rename(other, file, error);
+    } else if (c.then == Then::Folder) {
+      std::filesystem::remove(file, error);
+      std::filesystem::create_directory(file, error);
+    }
+    ASSERT_FALSE(error) << error.message();
+    JournalSettings settings;
+    settings.Folder = tree.Path("state");
+    settings.Program = "quillmark-cli";
+    settings.Clock = &clock;
+    JournalWriter journal(settings, {}, "", platform::SystemFileSystem());
+    StampOptions options;
+    options.Journal = &journal;
+    OpenedStamp opened;
+    StampOpen open = StampOpen::Opened;
+    const std::u16string failure = FailureOf<common::Exception>([&] {
+      open = OpenForStamp(TextFromUtf8(file), packed, read, c.readAhead, services, options, opened);
+    });
+    const platform::FileTime there = c.then == Then::RenamedOver ? kOther : kRead;
+    switch (c.expected) {
+      case Outcome::Stamped: {
+        ASSERT_EQ(failure, u"no failure");
+        ASSERT_EQ(open, StampOpen::Opened);
+        ASSERT_TRUE(opened.Record);
+        EXPECT_EQ(opened.Record->Before, kRead);
+        EXPECT_EQ(opened.Record->After, (platform::FileTime{kLocalAsUtc, 0}));
+        EXPECT_TRUE(opened.Record->Identity.Known());
+        if (c.identityKnown) EXPECT_EQ(opened.Record->Identity, read);
+        EXPECT_EQ(testing::ModifiedTime(file), kRead) << "changed before its record was written";
+        FinishStamp(opened);
+        EXPECT_EQ(testing::ModifiedTime(file), (platform::FileTime{kLocalAsUtc, 0}));
+        break;
+      }
+      case Outcome::ReadAgain:
+        EXPECT_EQ(failure, u"no failure");
+        EXPECT_EQ(open, StampOpen::ReadAgain);
+        EXPECT_FALSE(opened.File);
+        EXPECT_FALSE(opened.Record);
+        break;
+      case Outcome::Replaced:
+        EXPECT_EQ(failure, u"ファイルが読み込まれた後で別のファイルに置き換えられたため、タイムスタン"
+                           u"プを変更しませんでした。");
+        EXPECT_FALSE(opened.File);
+        break;
+    }
+    if (c.expected != Outcome::Stamped && c.then != Then::Folder)
+      EXPECT_EQ(testing::ModifiedTime(file), there);
+  }
 }
 
 TEST(WarningBoxTextTest, SevenLinesEachEndingWithCrLf) {

@@ -35,12 +35,13 @@ WorkAhead::~WorkAhead() {
   for (std::thread& thread : FThreads) thread.join();
 }
 
-void WorkAhead::Start(size_t count, Job first, Job second) {
+void WorkAhead::Start(size_t count, Job first, Job second, Job third) {
   std::unique_lock<std::mutex> lock(FMutex);
   FAbandoned = true;  // whatever still runs of the list before belongs to it
   while (FRunning > 0) FJobDone.wait(lock);
   FJobs[0] = std::move(first);
   FJobs[1] = std::move(second);
+  FJobs[2] = std::move(third);
   std::fill(FDone.begin(), FDone.end(), 0);
   FCount = count;
   std::fill(std::begin(FNext), std::end(FNext), 0);
@@ -139,7 +140,7 @@ void WorkAhead::work() {
     if (std::exchange(runToWake, false)) FJobDone.notify_all();
   };
   for (;;) {
-    // The second step first: it finishes items the run is waiting to hand on.
+    // The latest step first: it finishes items the run is waiting to hand on.
     size_t step = kSteps;
     if (!FAbandoned) {
       for (size_t later = kSteps; later-- > 0;) {

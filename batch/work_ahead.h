@@ -1,8 +1,8 @@
 // Work done ahead of a run on a small pool of threads. For each item of a list, a first job runs
 // ahead of the run's turn, started in list order and never more than a fixed window of items
-// beyond the oldest item the run still holds; a second job (optional) runs once the run has
-// permitted it for that item. The run takes the items in list order (Wait for the first job,
-// Permit, Wait, Release), so what it does with them, and in which order, stays what it was
+// beyond the oldest item the run still holds; a second and a third job (optional) run once the
+// run has permitted them for that item. The run takes the items in list order (Wait for the
+// first job, Permit, Wait, ..., Release), so what it does with them, and in which order, stays what it was
 // without the pool; only the waiting is shorter.
 //
 // Results live with the caller, in a ring of Window() slots indexed by item % Window(): a job
@@ -31,7 +31,7 @@ class WorkAhead {
  public:
   using Job = std::function<void(size_t item)>;
   // An item's jobs, in the order they run for it.
-  enum class Step { First, Second };
+  enum class Step { First, Second, Third };
 
   // At most `runners` threads take jobs at once while jobs return quickly; up to `threads` once
   // jobs take long (they wait for slow storage). Only the runners are started at once, the
@@ -45,17 +45,17 @@ class WorkAhead {
   size_t Window() const { return FWindow; }
 
   // A new list of count items. The list before it must have been abandoned, or every item of it
-  // released. Jobs must not throw: each keeps its own failure in its slot. second may be empty:
-  // that step is then over for an item as soon as it is permitted.
-  void Start(size_t count, Job first, Job second);
+  // released. Jobs must not throw: each keeps its own failure in its slot. second and third may
+  // be empty: that step is then over for an item as soon as it is permitted.
+  void Start(size_t count, Job first, Job second, Job third = nullptr);
   // The list grows to count items: their first jobs may start. A list can start empty and grow
   // while the run is still finding its items.
   void Extend(size_t count);
   // Waits until the step's job has returned for the item. The item must lie within the window
   // (below the oldest unreleased item plus Window()), and for the second step have been permitted.
   void Wait(Step step, size_t item);
-  // Lets the second job run for every item up to and including this one. Items are permitted in
-  // list order, each after its first job was waited for.
+  // Lets the step's job (the second or the third) run for every item up to and including this
+  // one. Items are permitted in list order, each after the job of the step before was waited for.
   void Permit(Step step, size_t item);
   // The first item from `from` on, and below `until`, whose job of this step has not returned
   // (until when all have); never waits. Those before it are finished.
@@ -67,7 +67,7 @@ class WorkAhead {
   void Abandon();
 
  private:
-  static constexpr size_t kSteps = 2;
+  static constexpr size_t kSteps = 3;
   // While at least kSlowOfLast of the last kLastJobs jobs took longer than kSlowJob (slow
   // storage), workers beyond the runners are woken or started. A slow job now and then says
   // little: on a busy machine a quick job is slow whenever its thread loses its core for a while,

@@ -140,9 +140,9 @@ void BM_ReadFileDate(benchmark::State& state) {
   const platform::Services system = platform::SystemServices();
   for (auto _ : state) {
     const batch::ZoneAskedOnce zone(system.Zone);
-    batch::TimeAtLoad load;
+    platform::FileIdentity read;
     benchmark::DoNotOptimize(
-        batch::ReadFileDate(name, {system.Files, zone, system.Locale}, {}, load));
+        batch::ReadFileDate(name, {system.Files, zone, system.Locale}, {}, read));
   }
   state.SetItemsProcessed(state.iterations());
 }

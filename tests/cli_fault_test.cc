@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -196,6 +198,117 @@ TEST(CliFaultTest, HugeFileWithoutLineBreaksFailsInBoundedMemory) {
 // Killed (SIGKILL) or interrupted (SIGTERM) at random moments of a run over a thousand files:
 // no message file's bytes ever change, each time stamp is either the old one or the right new
 // one, and the error log only ever grows by whole records of finished runs.
+// Files replaced while a run is held on a full output pipe, after the pool may have read them
+// ahead: each is stamped by what it holds at its turn (a message renamed over it by its own
+// Date, a link by the file it leads to), what cannot be stamped keeps its time, and --undo puts
+// every time back to the nanosecond.
+TEST(CliFaultTest, FilesReplacedWhileTheRunIsHeldAreStampedByWhatTheyHoldAndUndoneExactly) {
+  constexpr int kFiles = 2000;
+  constexpr int64_t kOwnDate = 1300184430;    // 2011-03-15 10:20:30 UTC
+  constexpr int64_t kNewDate = 1580608922;    // 2020-02-02 02:02:02 UTC
+  constexpr int64_t kLinkedDate = 1046660584;  // 2003-03-03 03:03:04 UTC
+  enum class Replacement { RenamedOver, LinkToMessage, LinkToNonMessage, Folder, Fifo };
+  const auto timeOf = [](const std::string& path) {
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0) return std::string("none");
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  };
+  const auto setTime = [](const std::string& path, int64_t seconds, long nanoseconds) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), nanoseconds}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  };
+  for (const char* mode : {"-v", "-iv"}) {
+    SCOPED_TRACE(mode);
+    TempTree tree, state;
+    std::vector<std::string> files;
+    for (int i = 0; i < kFiles; ++i) {
+      files.push_back(tree.Write("mail/" + std::to_string(10000 + i) + ".eml",
+                                 "Date: Tue, 15 Mar 2011 10:20:30 +0000\r\n\r\nbody\r\n"));
+      setTime(files.back(), 1000000000 + i, 123456789);
+    }
+    const std::string linked =
+        tree.Write("outside/linked.eml", "Date: Mon, 3 Mar 2003 03:03:04 +0000\r\n\r\n");
+    setTime(linked, 1111111111, 111111111);
+    const std::string notes = tree.Write("outside/notes.txt", "not a message");
+    setTime(notes, 1222222222, 222222222);
+    std::map<std::string, std::string> toPutBack;  // path: the time undo must put back
+    for (const std::string& path : files) toPutBack[path] = timeOf(path);
+    toPutBack[linked] = timeOf(linked);
+    toPutBack[notes] = timeOf(notes);
+
+    ChildProcess child({QUILLMARK_CLI_PROGRAM, mode, tree.Path("mail")},
+                       {"TZ=UTC", "XDG_STATE_HOME=" + state.Root()});
+    Watchdog watchdog(std::chrono::seconds(60), "quillmark-cli", [&] { child.Signal(SIGKILL); });
+    child.WaitUntilOutPipeIsFull();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // files in hand are finished
+    // The files the run holds open for their stamps (the pool opens them before their records
+    // are written, and stamps them after): they are changed as they are, whatever is put at
+    // their names now.
+    std::set<std::string> held;
+    const std::string fds = "/proc/" + std::to_string(child.Pid()) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds)) {
+      std::error_code error;
+      held.insert(std::filesystem::read_symlink(fd.path(), error).string());
+    }
+    // Every other file not stamped yet is replaced, in turn by each kind of replacement.
+    std::map<std::string, Replacement> replaced;
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string& path = files[i];
+      if (timeOf(path) != toPutBack[path] || held.count(path)) continue;
+      const auto kind = static_cast<Replacement>(replaced.size() % 5);
+      replaced[path] = kind;
+      switch (kind) {
+        case Replacement::RenamedOver: {
+          const std::string fresh = tree.Write("mail/" + std::to_string(i) + ".tmp",
+                                               "Date: Sun, 2 Feb 2020 02:02:02 +0000\r\n\r\n");
+          setTime(fresh, 1500000000 + i, 987654321);
+          ASSERT_EQ(::rename(fresh.c_str(), path.c_str()), 0);
+          toPutBack[path] = timeOf(path);
+          break;
+        }
+        case Replacement::LinkToMessage:
+        case Replacement::LinkToNonMessage:
+          ASSERT_EQ(::unlink(path.c_str()), 0);
+          ASSERT_EQ(::symlink((kind == Replacement::LinkToMessage ? linked : notes).c_str(),
+                              path.c_str()),
+                    0);
+          toPutBack.erase(path);  // the file it leads to is checked
+          break;
+        case Replacement::Folder:
+          ASSERT_EQ(::unlink(path.c_str()), 0);
+          ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+          toPutBack.erase(path);
+          break;
+        case Replacement::Fifo:
+          ASSERT_EQ(::unlink(path.c_str()), 0);
+          ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+          toPutBack.erase(path);
+          break;
+      }
+    }
+    ASSERT_GE(replaced.size(), 600u) << "the run was not held early enough to show anything";
+    ASSERT_LE(replaced.size(), static_cast<size_t>(kFiles - 20)) << "the run was not held";
+    const int status = child.Wait();
+    EXPECT_FALSE(watchdog.Stop());
+    EXPECT_EQ(status, 1) << child.Err.substr(0, 2000);  // the folders, FIFOs and notes fail
+
+    for (const std::string& path : files) {
+      const auto kind = replaced.find(path);
+      int64_t expected = kOwnDate;
+      if (kind != replaced.end() && kind->second == Replacement::RenamedOver) expected = kNewDate;
+      if (kind != replaced.end() && kind->second != Replacement::RenamedOver) continue;
+      EXPECT_EQ(timeOf(path), std::to_string(expected) + ".0") << path;
+    }
+    EXPECT_EQ(timeOf(linked), std::to_string(kLinkedDate) + ".0");
+    EXPECT_EQ(timeOf(notes), toPutBack[notes]);
+
+    ChildProcess undo({QUILLMARK_CLI_PROGRAM, "-q", "--undo"},
+                      {"TZ=UTC", "XDG_STATE_HOME=" + state.Root()});
+    EXPECT_EQ(undo.Wait(), 0) << undo.Err.substr(0, 2000);
+    for (const auto& [path, time] : toPutBack) EXPECT_EQ(timeOf(path), time) << path;
+  }
+}
+
 TEST(CliFaultTest, KilledOrInterruptedAtRandomMomentsChangesNothingButTimeStamps) {
   TempTree tree;
   std::vector<std::string> files;

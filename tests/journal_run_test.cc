@@ -272,9 +272,9 @@ TEST_F(JournalRunTest, UndoLeavesATouchedFileAloneAndReportsADeletedOne) {
                 {TextFromUtf8(deleted), u"The file is gone: No such file or directory"}}));
 }
 
-// The record comes before the open: a file that cannot be opened for its change has one all the
-// same, with the time it keeps, and undo finds it as it was without opening it.
-TEST_F(JournalRunTest, AFileThatCannotBeOpenedIsRecordedWithItsTimeAndUndoFindsItBack) {
+// The record is made from the opened file: a file that cannot be opened for its change is not
+// changed and has none, and undo puts back every other file.
+TEST_F(JournalRunTest, AFileThatCannotBeOpenedHasNoRecordAndKeepsItsTime) {
   const std::map<std::string, FileTime> before = makeTree(6);
   const std::string readOnly = tree.Path("mail/1.eml");
   testing::RefusingFileSystem refusing;
@@ -283,19 +283,17 @@ TEST_F(JournalRunTest, AFileThatCannotBeOpenedIsRecordedWithItsTimeAndUndoFindsI
   EXPECT_EQ(modified(readOnly), before.at(readOnly));
   const std::string latest = batch::LatestJournal(journal.Folder, files);
   const batch::Journal read = batch::ReadJournal(latest, files, true);
-  ASSERT_EQ(read.Records.size(), before.size());
-  const auto record =
-      std::find_if(read.Records.begin(), read.Records.end(),
-                   [&](const batch::JournalRecord& r) { return r.Path == readOnly; });
-  ASSERT_NE(record, read.Records.end());
-  EXPECT_EQ(record->Before, before.at(readOnly));
+  ASSERT_EQ(read.Records.size(), before.size() - 1);
+  for (const batch::JournalRecord& record : read.Records) {
+    EXPECT_NE(record.Path, readOnly);
+    EXPECT_EQ(record.Before, before.at(record.Path));
+  }
   EXPECT_EQ(read.Counts.Failed, 1);
 
   RecordingFrontEnd undoFrontEnd;
   const batch::UndoCounts counts = batch::UndoJournal(
       read, nullptr, true, undoFrontEnd, {refusing, zone, *locale}, common::SourceLanguage());
   EXPECT_EQ(counts.Restored, static_cast<int>(before.size()) - 1);
-  EXPECT_EQ(counts.AlreadyBack, 1);
   EXPECT_TRUE(undoFrontEnd.Failed.empty());
   EXPECT_EQ(timesNow(before), before);
 }
@@ -368,6 +366,7 @@ class FailingOnceFileSystem : public testing::FullFileSystem {
       return --FLeft == 0 ? EIO : FFile->Write(data, count);
     }
     int Close() override { return FFile->Close(); }
+    platform::FileIdentity Identity() const override { return FFile->Identity(); }
 
    private:
     std::unique_ptr<platform::WritableFile> FFile;
@@ -460,6 +459,7 @@ class KillingFileSystem : public testing::FullFileSystem {
     }
     int Write(const void* data, size_t count) override { return FFile->Write(data, count); }
     int Close() override { return FFile->Close(); }
+    platform::FileIdentity Identity() const override { return FFile->Identity(); }
 
    private:
     std::unique_ptr<platform::WritableFile> FFile;

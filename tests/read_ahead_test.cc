@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/date_locale.h"
 #include "platform/time_zone.h"
+#include "tests/support/file_times.h"
 #include "tests/support/recording_front_end.h"
 #include "tests/support/refusing_file_system.h"
 #include "tests/support/scripted_file_system.h"
@@ -35,6 +37,7 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -446,12 +449,204 @@ TEST_F(ReadAheadTest, ReadsStayWithinTheWindowAheadOfTheFileAtHand) {
   EXPECT_EQ(frontEnd.Stamped, whole.Stamped);
 }
 
+#ifndef _WIN32  // FIFOs and symbolic links
+// Files replaced after the pool has read them and before their turn: each is stamped by what it
+// holds at its turn, as the run file by file reads it then, and every change is recorded with the
+// time and identity of the file changed, so that undo puts every file back to the nanosecond.
+class ReplacedFilesTest : public ::testing::Test {
+ protected:
+  static constexpr int kFiles = 60;
+  static constexpr int kReplaceAtPosition = 8;  // the check point at which files are replaced
+  static constexpr int kFirstReplaced = 10;     // files from here on (0-based) are replaced,
+  static constexpr int kReplaced = 14;          // so many of them
+
+  enum class Replacement { RenamedOver, LinkToMessage, LinkToNonMessage, Folder, Fifo, HardLink };
+  static Replacement replacementOf(int file) {
+    return static_cast<Replacement>((file - kFirstReplaced) % 6);
+  }
+
+  struct Outcome {
+    std::vector<std::string> Stamped;
+    std::vector<std::string> Failed;
+    std::map<std::string, std::string> Times;  // every regular file, to the nanosecond
+    std::vector<std::string> JournalRecords;
+    std::map<std::string, std::string> TimesAfterUndo;
+    std::map<std::string, std::string> TimesBefore;
+    // What undo must put back: the times before the run, and for the replaced files the times
+    // of what replaced them.
+    std::map<std::string, std::string> TimesToPutBack;
+  };
+
+  static std::string timeText(const std::string& path) {
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "-";
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  }
+
+  Outcome run(const batch::ReadAhead& ahead, bool ignoreErrors) {
+    TempTree tree;
+    ScriptedFileSystem files;
+    const auto relative = [&](const std::string& path) { return path.substr(tree.Root().size()); };
+    const auto fileName = [](int i) { return "box/f" + std::to_string(100 + i) + ".eml"; };
+    std::vector<std::string> paths, regular;
+    for (int i = 0; i < kFiles; ++i) {
+      paths.push_back(tree.Write(fileName(i), message("Tue, " + std::to_string(1 + i % 28) +
+                                                      " Mar 2011 10:20:31 +0900")));
+      regular.push_back(paths.back());
+    }
+    regular.push_back(tree.Write("outside/message.eml", message("Sun, 2 Feb 2020 02:02:02 +0000")));
+    regular.push_back(tree.Write("outside/notes.txt", "not a message"));
+    for (size_t i = 0; i < regular.size(); ++i)
+      testing::SetModifiedTime(regular[i], {1000000000 + static_cast<int64_t>(i), 123456789});
+    Outcome outcome;
+    for (const std::string& path : regular) outcome.TimesBefore[relative(path)] = timeText(path);
+
+    std::mutex mutex;
+    std::set<std::string> opened;
+    files.OnOpenForReading = [&](const std::string& path) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      opened.insert(path);
+    };
+    std::map<std::string, std::string> replacementTimes;
+    const auto replace = [&] {
+      // The pool gets the time to read ahead what its window lets it read.
+      if (ahead.Threads > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + 1s;
+        for (int i = kFirstReplaced; i < kFirstReplaced + kReplaced; ++i) {
+          if (i >= kReplaceAtPosition - 1 + ahead.Window) break;
+          for (;;) {
+            {
+              const std::lock_guard<std::mutex> lock(mutex);
+              if (opened.count(paths[i])) break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(1ms);
+          }
+        }
+      }
+      for (int i = kFirstReplaced; i < kFirstReplaced + kReplaced; ++i) {
+        const std::string& path = paths[i];
+        if (replacementOf(i) == Replacement::RenamedOver) {
+          // Written beside it while it still exists, as a mail program saves: another file.
+          const std::string fresh = tree.Write(
+              "box/" + std::to_string(i) + ".tmp",
+              message("Sun, 2 Feb 2020 0" + std::to_string(i % 10) + ":00:00 +0000"));
+          testing::SetModifiedTime(fresh, {1500000000 + i, 987654321});
+          ASSERT_EQ(::rename(fresh.c_str(), path.c_str()), 0);
+          continue;
+        }
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        switch (replacementOf(i)) {
+          case Replacement::RenamedOver:
+            break;
+          case Replacement::LinkToMessage:
+            ASSERT_EQ(::symlink(tree.Path("outside/message.eml").c_str(), path.c_str()), 0);
+            break;
+          case Replacement::LinkToNonMessage:
+            ASSERT_EQ(::symlink(tree.Path("outside/notes.txt").c_str(), path.c_str()), 0);
+            break;
+          case Replacement::Folder:
+            ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+            break;
+          case Replacement::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+            break;
+          case Replacement::HardLink:  // a file listed again further on
+            ASSERT_EQ(::link(paths[kFiles - 1 - i % 7].c_str(), path.c_str()), 0);
+            break;
+        }
+      }
+      outcome.TimesToPutBack = outcome.TimesBefore;
+      for (int i = kFirstReplaced; i < kFirstReplaced + kReplaced; ++i)
+        outcome.TimesToPutBack[relative(paths[i])] = timeText(paths[i]);
+    };
+
+    RecordingFrontEnd frontEnd;
+    bool stamping = false;
+    frontEnd.OnEvent = [&](const std::string& event) {
+      if (event == "status ファイルの日付を変更します。") stamping = true;
+      if (stamping && event == "pos " + std::to_string(kReplaceAtPosition)) replace();
+    };
+    batch::RunSettings settings;
+    settings.IgnoreErrors = ignoreErrors;
+    settings.Ahead = ahead;
+    batch::JournalSettings journal;
+    journal.Folder = tree.Path("state");
+    journal.Program = "replaced files test";
+    const platform::FixedClock clock{{1714558830, 0}};
+    journal.Clock = &clock;
+    settings.Journal = journal;
+    std::deque<std::u16string> targets;
+    for (const std::string& path : paths) targets.push_back(TextFromUtf8(path));
+    const platform::FixedTimeZone zone = platform::FixedTimeZone::AtOffset(540);
+    const std::unique_ptr<platform::DateLocale> locale = platform::MakeDateLocale("en_US");
+    const platform::Services services{files, zone, *locale};
+    {
+      Watchdog watchdog(60s, "a run over replaced files");
+      batch::RunBatch(targets, settings, frontEnd, services);
+    }
+    for (const std::u16string& file : frontEnd.Stamped)
+      outcome.Stamped.push_back(relative(common::TextToUtf8(file)));
+    for (const auto& [file, detail] : frontEnd.Failed) {
+      std::string text = common::TextToUtf8(detail);
+      for (size_t at; (at = text.find(tree.Root())) != std::string::npos;)
+        text.erase(at, tree.Root().size());
+      outcome.Failed.push_back(relative(common::TextToUtf8(file)) + ": " + text);
+    }
+    for (const std::string& path : regular) outcome.Times[relative(path)] = timeText(path);
+    const batch::Journal kept = batch::ReadJournal(batch::LatestJournal(journal.Folder, files),
+                                                   files, true);
+    for (const batch::JournalRecord& record : kept.Records)
+      outcome.JournalRecords.push_back(relative(record.Path) + " " +
+                                       batch::FileTimeText(record.Before) + " " +
+                                       batch::FileTimeText(record.After));
+    RecordingFrontEnd undoFrontEnd;
+    batch::UndoJournal(kept, nullptr, true, undoFrontEnd, services, common::SourceLanguage());
+    for (const std::string& path : regular) outcome.TimesAfterUndo[relative(path)] = timeText(path);
+    return outcome;
+  }
+};
+
+TEST_F(ReplacedFilesTest, EachFileIsStampedByWhatItHoldsAtItsTurnAndUndoPutsEveryTimeBack) {
+  for (const bool ignoreErrors : {false, true}) {
+    SCOPED_TRACE(ignoreErrors ? "errors ignored" : "warnings");
+    const Outcome expected = run({}, ignoreErrors);
+    // The replacements took effect: new messages stamped, the outside message through its link,
+    // folders and FIFOs failed.
+    ASSERT_GE(expected.Failed.size(), 6u);
+    ASSERT_NE(expected.Times.at("/outside/message.eml"),
+              expected.TimesBefore.at("/outside/message.eml"));
+    EXPECT_EQ(expected.TimesAfterUndo, expected.TimesToPutBack);
+    std::vector<batch::ReadAhead> shapes = {{2, 8, false}, {4, 16, false}, {4, 64, false}};
+    if (ignoreErrors)
+      for (const batch::ReadAhead shape : std::vector<batch::ReadAhead>(shapes))
+        shapes.push_back({shape.Threads, shape.Window, true});
+    for (const batch::ReadAhead& shape : shapes) {
+      SCOPED_TRACE(std::to_string(shape.Threads) + " threads, window " +
+                   std::to_string(shape.Window) + (shape.Stamps ? ", stamping" : ""));
+      const Outcome actual = run(shape, ignoreErrors);
+      expectSameSequence(actual.Stamped, expected.Stamped, "stamped files");
+      expectSameSequence(actual.Failed, expected.Failed, "failures");
+      EXPECT_EQ(actual.Times, expected.Times);
+      expectSameSequence(actual.JournalRecords, expected.JournalRecords, "journal records");
+      EXPECT_EQ(actual.TimesAfterUndo, actual.TimesToPutBack);
+    }
+  }
+}
+#endif
+
 // Share modes as Windows keeps them, one per handle: while this process has a file open for
 // writing nothing opens it, and while it has it open for reading nothing opens it for writing;
 // a refused open gives EAGAIN. Reads take a moment, so that reads ahead overlap the stamps.
 class HandleSharingFileSystem : public testing::RefusingFileSystem {
  public:
   explicit HandleSharingFileSystem(bool saysSo) : FSaysSo(saysSo) {}
+
+  // Opens refused because the process itself held the file.
+  int Refused() const {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    return FRefused;
+  }
 
   bool OwnOpensConflict() const override { return FSaysSo; }
   std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& path,
@@ -493,6 +688,7 @@ class HandleSharingFileSystem : public testing::RefusingFileSystem {
     }
     int64_t Size() const override { return FInner->Size(); }
     platform::FileKind Kind() const override { return FInner->Kind(); }
+    platform::FileIdentity Identity() const override { return FInner->Identity(); }
 
    private:
     const HandleSharingFileSystem& FFiles;
@@ -512,6 +708,7 @@ class HandleSharingFileSystem : public testing::RefusingFileSystem {
       return FInner->SetLastWriteTime(unixSeconds, nanoseconds);
     }
     int Write(const void* data, size_t count) override { return FInner->Write(data, count); }
+    platform::FileIdentity Identity() const override { return FInner->Identity(); }
     int Close() override {
       if (!FOpen) return 0;
       FOpen = false;
@@ -531,6 +728,7 @@ class HandleSharingFileSystem : public testing::RefusingFileSystem {
     const std::lock_guard<std::mutex> lock(FMutex);
     Holders& holders = FHolders[path];
     if (holders.Writer || (writing && holders.Readers > 0)) {
+      ++FRefused;
       error = EAGAIN;
       return false;
     }
@@ -550,6 +748,7 @@ class HandleSharingFileSystem : public testing::RefusingFileSystem {
   }
 
   const bool FSaysSo;
+  mutable int FRefused = 0;
   mutable std::mutex FMutex;
   mutable std::map<std::string, Holders> FHolders;
 };
@@ -576,8 +775,12 @@ TEST(ReadAheadSharingTest, OwnOpensThatConflictGetTheirFilesOneAtATime) {
   };
   for (const bool ignoreErrors : {false, true}) {
     SCOPED_TRACE(ignoreErrors ? "errors ignored" : "warnings");
-    EXPECT_EQ(failuresOfRun(HandleSharingFileSystem(true), ignoreErrors), 0u);
-    EXPECT_GT(failuresOfRun(HandleSharingFileSystem(false), ignoreErrors), 0u)
+    const HandleSharingFileSystem saysSo(true);
+    EXPECT_EQ(failuresOfRun(saysSo, ignoreErrors), 0u);
+    EXPECT_EQ(saysSo.Refused(), 0);
+    const HandleSharingFileSystem hides(false);
+    failuresOfRun(hides, ignoreErrors);
+    EXPECT_GT(hides.Refused(), 0)
         << "reading ahead no longer meets the stamps: this test shows nothing";
   }
 }

@@ -121,12 +121,25 @@ class ChildProcess {
     }
   }
 
+  // Shrinks the standard-output pipe to one page and waits until the child has filled it: the
+  // child then waits, in the middle of its work, for the test to read.
+  void WaitUntilOutPipeIsFull() {
+    const int capacity = ::fcntl(FOutFd, F_SETPIPE_SZ, 4096);
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+      int queued = 0;
+      ::ioctl(FOutFd, FIONREAD, &queued);
+      if (capacity > 0 && queued > capacity - 256) return;
+      ::usleep(1000);
+    }
+  }
+
   // Reads standard error until it holds at least count bytes (or the child closed it).
   void ReadErrAtLeast(size_t count) {
     while (Err.size() < count && readOnce(FErrFd, Err)) {
     }
   }
   void Signal(int number) { ::kill(FPid, number); }
+  pid_t Pid() const { return FPid; }
   // Until no signal waits for delivery to the child (it has run its handlers).
   void WaitUntilNoSignalPending() const {
     const std::string path = "/proc/" + std::to_string(FPid) + "/status";

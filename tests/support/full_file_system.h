@@ -73,6 +73,7 @@ class FullFileSystem : public platform::FileSystem {
       return fits == count ? 0 : kDiskFullError;
     }
     int Close() override { return FFile->Close(); }
+    platform::FileIdentity Identity() const override { return FFile->Identity(); }
 
    private:
     std::unique_ptr<platform::WritableFile> FFile;

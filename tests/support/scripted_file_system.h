@@ -79,6 +79,7 @@ class ScriptedFileSystem : public RefusingFileSystem {
     int SetLastWriteTime(int64_t, int32_t) override { return FError; }
     int Write(const void* data, size_t count) override { return FInner->Write(data, count); }
     int Close() override { return FInner->Close(); }
+    platform::FileIdentity Identity() const override { return FInner->Identity(); }
 
    private:
     std::unique_ptr<platform::WritableFile> FInner;
@@ -92,6 +93,7 @@ class ScriptedFileSystem : public RefusingFileSystem {
     int64_t Read(void*, size_t) override { throw std::bad_alloc(); }
     int64_t Size() const override { return FInner->Size(); }
     platform::FileKind Kind() const override { return FInner->Kind(); }
+    platform::FileIdentity Identity() const override { return FInner->Identity(); }
 
    private:
     std::unique_ptr<platform::ReadableFile> FInner;
