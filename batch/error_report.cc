@@ -32,10 +32,11 @@ common::UserText FormatReportTime(const common::DateTimeParts& now) {
   using common::UserText;
   char year[16];
   std::snprintf(year, sizeof year, "%04d", now.Year);
-  return UserText(N_(u"%1年%2月%3日%4時%5分%6秒"),
-                  {UserText::Plain(common::AsciiToText(year)), UserText::Plain(twoDigits(now.Month)),
-                   UserText::Plain(twoDigits(now.Day)), UserText::Plain(twoDigits(now.Hour)),
-                   UserText::Plain(twoDigits(now.Minute)), UserText::Plain(twoDigits(now.Second))});
+  return UserText(
+      N_(u"%1年%2月%3日%4時%5分%6秒"),
+      {UserText::Plain(common::AsciiToText(year)), UserText::Plain(twoDigits(now.Month)),
+       UserText::Plain(twoDigits(now.Day)), UserText::Plain(twoDigits(now.Hour)),
+       UserText::Plain(twoDigits(now.Minute)), UserText::Plain(twoDigits(now.Second))});
 }
 
 common::DateTimeParts LocalTimeNow() {
@@ -89,10 +90,9 @@ void AppendErrorLog(const std::u16string& logPath, const std::u16string& reportT
       files.OpenExistingForWriting(pathBytes, true, error);
   using common::UserText;
   const auto openFailure = [&](int code) {
-    return common::Exception(
-        UserText(N_(u"ファイル %1 は開けません。"),
-                 {UserText::Outside(absoluteForMessage(logPath, files))}) +
-        UserText::Plain(u" " + common::SystemErrorText(code) + u" "));
+    return common::Exception(UserText(N_(u"ファイル %1 は開けません。"),
+                                      {UserText::Outside(absoluteForMessage(logPath, files))}) +
+                             UserText::Plain(u" " + common::SystemErrorText(code) + u" "));
   };
   if (!log && platform::IsNotFoundError(error)) {
     log = files.CreateNew(pathBytes, error);
@@ -102,10 +102,17 @@ void AppendErrorLog(const std::u16string& logPath, const std::u16string& reportT
       log = files.OpenExistingForWriting(pathBytes, true, openError);
       if (!log && !platform::IsNotFoundError(openError)) throw openFailure(openError);
     }
-    if (!log)
-      throw common::Exception(UserText(N_(u"ファイル \"%1\" を作成できません。"),
-                                       {UserText::Outside(absoluteForMessage(logPath, files))}) +
-                              UserText::Plain(common::SystemErrorText(error)));
+    if (!log) {
+      const UserText cannotCreate(N_(u"ファイル \"%1\" を作成できません。"),
+                                  {UserText::Outside(absoluteForMessage(logPath, files))});
+      // The name is there but leads nowhere: a link whose target is missing, which can be
+      // neither opened nor created. The system's "exists" would not tell a person that.
+      if (platform::IsAlreadyExistsError(error) &&
+          files.Status(pathBytes, false).Kind == platform::FileKind::Other &&
+          files.Status(pathBytes, true).Kind == platform::FileKind::Missing)
+        throw common::Exception(cannotCreate + UserText(N_(u"リンクの指す先がありません。")));
+      throw common::Exception(cannotCreate + UserText::Plain(common::SystemErrorText(error)));
+    }
   }
   if (!log) throw openFailure(error);
 

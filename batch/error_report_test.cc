@@ -72,6 +72,7 @@ TEST_F(ErrorLogTest, AppendsToAnExistingFileInAnyEncoding) {
 
 TEST_F(ErrorLogTest, FailuresCarryTheAbsolutePathAndSystemText) {
   tree.MakeFolder("folder.log");
+  tree.Link(tree.Path("nowhere/e.log"), "dangling.log");
   ASSERT_EQ(::chdir(tree.Root().c_str()), 0);
   const std::u16string root = TextFromUtf8(tree.Root());
   struct Case {
@@ -86,6 +87,10 @@ TEST_F(ErrorLogTest, FailuresCarryTheAbsolutePathAndSystemText) {
       {"a folder", u"./folder.log",
        u"ファイル " + root + u"/folder.log は開けません。 " + common::SystemErrorText(EISDIR) +
            u" "},
+      // A link whose target is missing can be neither opened nor made; the system would say
+      // "File exists".
+      {"a dangling link", u"dangling.log",
+       u"ファイル \"" + root + u"/dangling.log\" を作成できません。リンクの指す先がありません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "common/ascii.h"
 #include "common/date_time.h"
@@ -21,6 +24,12 @@ constexpr std::string_view kFormatLine = "quillmark-journal 2";
 constexpr std::string_view kFormatLineVersion1 = "quillmark-journal 1";
 constexpr std::string_view kNamePrefix = "run-";
 constexpr std::string_view kNameSuffix = ".journal";
+constexpr std::string_view kLockName = "runs.lock";
+// How long a new run waits for another to hand out its number; the lock is held for a listing
+// and a few small reads, so a run still holding it after this is stuck, and the new run goes on
+// without it (at worst two runs then share a number, and their names order them).
+constexpr auto kLockPatience = std::chrono::seconds(10);
+constexpr auto kLockRetry = std::chrono::milliseconds(5);
 constexpr int32_t kNanosecondsPerSecond = 1'000'000'000;
 
 // The failure texts, kept together: the console shows them in the user's language.
@@ -34,8 +43,9 @@ constexpr common::CatalogId kListFolder =
 constexpr common::CatalogId kCreate = common::N_(u"Cannot create the undo journal \"%1\": %2");
 constexpr common::CatalogId kWrite = common::N_(u"Cannot write the undo journal \"%1\": %2");
 constexpr common::CatalogId kRead = common::N_(u"Cannot read the undo journal \"%1\": %2");
-constexpr common::CatalogId kNotJournal =
-    common::N_(u"\"%1\" is not an undo journal: line %2");
+constexpr common::CatalogId kNotJournal = common::N_(u"\"%1\" is not an undo journal: line %2");
+constexpr common::CatalogId kNotRegular =
+    common::N_(u"\"%1\" is not a regular file; only a regular file is read as an undo journal");
 constexpr common::CatalogId kNoCurrentFolder =
     common::N_(u"Cannot name a file for the undo journal: the current folder is unknown: %1");
 }  // namespace text
@@ -61,14 +71,15 @@ bool isJournalName(std::string_view name) {
          name.substr(name.size() - kNameSuffix.size()) == kNameSuffix;
 }
 
-// "run-20110315T012030.123456789Z": names sort as the runs started (in UTC).
-std::string journalName(platform::FileTime started) {
+// "run-000042-20110315T012030.123456789Z": the run's number, then when it started (in UTC).
+std::string journalName(uint64_t run, platform::FileTime started) {
   common::DateTimeParts p;
   const double days = 25569.0 + static_cast<double>(started.Seconds) / 86400.0;
   if (!common::TryDecodeDateTime(days, p)) p = {1970, 1, 1, 0, 0, 0, 0};
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d.%09dZ", p.Year, p.Month, p.Day,
-                p.Hour, p.Minute, p.Second, static_cast<int>(started.Nanoseconds));
+  std::snprintf(buffer, sizeof buffer, "%06llu-%04d%02d%02dT%02d%02d%02d.%09dZ",
+                static_cast<unsigned long long>(run), p.Year, p.Month, p.Day, p.Hour, p.Minute,
+                p.Second, static_cast<int>(started.Nanoseconds));
   return std::string(kNamePrefix) + buffer;
 }
 
@@ -115,6 +126,13 @@ bool readCounts(std::string_view rest, JournalCounts& counts) {
   return true;
 }
 
+// "42": a run number, 1 or more, in decimal without leading zeros.
+bool readRunNumber(std::string_view text, uint64_t& run) {
+  if (text.empty() || text.size() > 19 || text[0] == '0') return false;
+  const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), run);
+  return read.ec == std::errc() && read.ptr == text.data() + text.size();
+}
+
 // One line of a journal into what has been read so far; false for a line that is not understood.
 // Records of a version 1 journal have no identity field.
 bool readLine(std::string_view line, Journal& journal, bool keepRecords, bool withIdentity) {
@@ -141,6 +159,7 @@ bool readLine(std::string_view line, Journal& journal, bool keepRecords, bool wi
     }
     if (!UnescapeJournalPath(path, record.Path)) return false;
     ++journal.RecordCount;
+    if (record.Before != record.After) journal.ChangesTimes = true;
     if (keepRecords) journal.Records.push_back(std::move(record));
     return true;
   }
@@ -149,6 +168,7 @@ bool readLine(std::string_view line, Journal& journal, bool keepRecords, bool wi
     return true;
   }
   if (key == "started") return ReadFileTimeText(rest, journal.Started);
+  if (key == "run") return journal.Run == 0 && readRunNumber(rest, journal.Run);
   if (key == "target") return readTarget(rest, journal.Targets);
   if (key == "undoes") return UnescapeJournalPath(rest, journal.Undoes);
   if (key == "end") {
@@ -158,7 +178,60 @@ bool readLine(std::string_view line, Journal& journal, bool keepRecords, bool wi
   return false;
 }
 
+// The run number a journal's name carries ("run-000042-20240501T….journal"), 0 for a name of the
+// first form ("run-20240501T….journal"). Taken from the name, so that ordering a folder reads no
+// journal: one being written is locked against readers, and one may be anything at all.
+uint64_t runNumberOfName(std::string_view name) {
+  const std::string_view rest = name.substr(kNamePrefix.size());
+  const size_t dash = rest.find('-');
+  uint64_t run = 0;
+  if (dash == std::string_view::npos || dash == 0 || dash > 19) return 0;
+  for (const char c : rest.substr(0, dash))
+    if (c < '0' || c > '9') return 0;
+  std::from_chars(rest.data(), rest.data() + dash, run);
+  return run;
+}
+
+// The folder's lock, held while a new run takes its number: the lock file opened for writing,
+// which no other process can do at the same time. Null where no lock can be had (a file system
+// that cannot make the file or lock it, or a run that holds it for too long): the run goes on
+// without.
+std::unique_ptr<platform::WritableFile> lockFolder(const std::string& folder,
+                                                   const platform::FileSystem& files) {
+  const std::string path = joinPath(folder, kLockName);
+  const auto giveUp = std::chrono::steady_clock::now() + kLockPatience;
+  // A name that can be neither opened nor made (a link that leads nowhere) is not waited for.
+  for (int madeMeanwhile = 0; madeMeanwhile < 3;) {
+    int error = 0;
+    std::unique_ptr<platform::WritableFile> lock = files.OpenExistingForWriting(path, false, error);
+    if (!lock && platform::IsNotFoundError(error)) {
+      lock = files.CreateNew(path, error);
+      if (!lock && platform::IsAlreadyExistsError(error)) {
+        ++madeMeanwhile;  // by another run, most likely: open it
+        continue;
+      }
+    }
+    if (lock) return lock;
+    if (!platform::IsBusyError(error) || std::chrono::steady_clock::now() > giveUp) return nullptr;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+  return nullptr;
+}
+
+// A damaged line: counted, and the first ones named.
+void damaged(Journal& journal, size_t lineNumber) {
+  ++journal.DamagedLines;
+  if (journal.DamagedLineNumbers.size() < kDamagedLinesNamed)
+    journal.DamagedLineNumbers.push_back(lineNumber);
+}
+
 }  // namespace
+
+std::string_view JournalFileName(std::string_view path) {
+  size_t at = path.size();
+  while (at > 0 && !platform::IsPathDelimiter(static_cast<unsigned char>(path[at - 1]))) --at;
+  return path.substr(at);
+}
 
 void AppendFileTimeText(std::string& text, platform::FileTime time) {
   // One signed decimal number: -2 s + 0.5 s is written -1.500000000.
@@ -344,16 +417,23 @@ JournalWriter::JournalWriter(const JournalSettings& settings,
   if (const int error = files.CreateFolders(settings.Folder))
     fail(text::kMakeFolder, settings.Folder, error);
 
+  // The number and the journal that carries it are taken under the folder's lock, so that a run
+  // started at the same moment sees this one's number and takes the next.
+  const std::unique_ptr<platform::WritableFile> lock = lockFolder(settings.Folder, files);
+
   // The oldest journals go, so that with the new one Keep remain. One that cannot be removed
-  // stays; it does no harm.
+  // stays; it does no harm. The number is one above every journal's, the removed ones included.
   const std::vector<std::string> kept = JournalFiles(settings.Folder, files);
+  for (const std::string& path : kept)
+    FRun = std::max(FRun, runNumberOfName(JournalFileName(path)));
+  ++FRun;
   const size_t keepOld = settings.Keep > 1 ? static_cast<size_t>(settings.Keep - 1) : 0;
   for (size_t i = 0; i + keepOld < kept.size(); ++i) files.RemoveFile(kept[i]);
 
   const platform::FileTime started = settings.Clock->Now();
-  const std::string name = journalName(started);
+  const std::string name = journalName(FRun, started);
   int error = 0;
-  // Another run that started in the same nanosecond gets "_02" and so on, which sorts after it.
+  // Another run that started in the same nanosecond gets "_02" and so on.
   for (int attempt = 1; attempt <= 99 && !FFile; ++attempt) {
     char suffix[8] = "";
     if (attempt > 1) std::snprintf(suffix, sizeof suffix, "_%02d", attempt);
@@ -365,7 +445,8 @@ JournalWriter::JournalWriter(const JournalSettings& settings,
 
   FCurrentFolderError = files.CurrentDirectory(FCurrentFolder);
   std::string head(kFormatLine);
-  head += "\nprogram " + settings.Program + "\nstarted " + FileTimeText(started) + "\n";
+  head += "\nrun " + std::to_string(FRun) + "\nprogram " + settings.Program + "\nstarted " +
+          FileTimeText(started) + "\n";
   // What the run was given, made absolute where the current folder is known (it only names the
   // run, so an unknown current folder does not stop it).
   const auto given = [this](const std::string& path) {
@@ -389,15 +470,15 @@ JournalWriter::~JournalWriter() {
   if (!FFile) return;
   FFile.reset();
   // A run that ended in a failure before changing anything leaves nothing to take back.
-  if (FRecordCount == 0) FFiles.RemoveFile(FPath);
+  if (FRecordCount == 0 && !FKeepEmpty) FFiles.RemoveFile(FPath);
 }
 
 std::string_view JournalWriter::absolute(std::string_view path, std::string& made) const {
   if (isAbsolute(path)) return path;
   if (FCurrentFolderError != 0)
-    throw EJournalError(common::UserText(
-        text::kNoCurrentFolder,
-        {common::UserText::Plain(common::SystemErrorText(FCurrentFolderError))}));
+    throw EJournalError(
+        common::UserText(text::kNoCurrentFolder,
+                         {common::UserText::Plain(common::SystemErrorText(FCurrentFolderError))}));
   // Where '/' separates, the path is put after the folder as it is: ".." after a link leads
   // elsewhere than the text says. Windows resolves a path by its text, "\\a.eml" and "C:a.eml"
   // included, and so does ResolvePath.
@@ -445,7 +526,7 @@ void JournalWriter::Record(std::span<const JournalRecord> records) {
 
 bool JournalWriter::Finish(const JournalCounts& counts) {
   if (!FFile) return true;
-  if (FRecordCount == 0) {
+  if (FRecordCount == 0 && !FKeepEmpty) {
     FFile.reset();
     FFiles.RemoveFile(FPath);
     return true;
@@ -460,32 +541,71 @@ bool JournalWriter::Finish(const JournalCounts& counts) {
 }
 
 Journal ReadJournal(const std::string& path, const platform::FileSystem& files, bool keepRecords) {
+  // A FIFO or a device (a link to /dev/zero) would never end; it is refused before it is opened,
+  // and once more after, in case it was put in the name's place in between.
+  const platform::FileStatus status = files.Status(path, true);
+  if (status.Kind != platform::FileKind::Regular && status.Kind != platform::FileKind::Missing &&
+      status.Kind != platform::FileKind::Unreadable)
+    throw EJournalError(common::UserText(text::kNotRegular, {pathText(path)}));
   int error = 0;
   const std::unique_ptr<platform::ReadableFile> file = files.OpenForReading(path, error);
   if (!file) fail(text::kRead, path, error);
+  if (file->Kind() != platform::FileKind::Regular)
+    throw EJournalError(common::UserText(text::kNotRegular, {pathText(path)}));
+
   Journal journal;
-  std::string pending;
   size_t lineNumber = 0;
   bool withIdentity = true;
-  char buffer[65536];
+  const auto takeLine = [&](std::string_view line) {
+    if (++lineNumber == 1) {
+      withIdentity = line == kFormatLine;
+      if (!withIdentity && line != kFormatLineVersion1) failLine(path, lineNumber);
+    } else if (!readLine(line, journal, keepRecords, withIdentity)) {
+      damaged(journal, lineNumber);
+    }
+  };
+  const auto takeTooLong = [&] {
+    if (++lineNumber == 1) failLine(path, lineNumber);
+    damaged(journal, lineNumber);
+  };
+
+  // Each byte is looked at once: lines are taken from the buffer where they lie whole, and only
+  // the start of a line that runs past the buffer's end is kept, up to the cap. A longer line is
+  // passed over to its end.
+  std::string pending;
+  bool overlong = false;
+  std::vector<char> buffer(65536);
   for (;;) {
-    const int64_t n = file->Read(buffer, sizeof buffer);
+    const int64_t n = file->Read(buffer.data(), buffer.size());
     if (n < 0) fail(text::kRead, path, EIO);
     if (n == 0) break;
-    pending.append(buffer, static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-      const std::string_view line(pending.data() + start, end - start);
-      bool understood;
-      if (++lineNumber == 1) {
-        withIdentity = line == kFormatLine;
-        understood = withIdentity || line == kFormatLineVersion1;
-      } else {
-        understood = readLine(line, journal, keepRecords, withIdentity);
+    const char* at = buffer.data();
+    const char* const end = at + n;
+    while (at < end) {
+      const char* lineEnd =
+          static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+      const size_t length = static_cast<size_t>((lineEnd ? lineEnd : end) - at);
+      if (!overlong && pending.size() + length > kMaxJournalLine) {
+        overlong = true;
+        pending.clear();
+        pending.shrink_to_fit();
       }
-      if (!understood) failLine(path, lineNumber);
+      if (!lineEnd) {
+        if (!overlong) pending.append(at, length);
+        break;
+      }
+      if (overlong) {
+        takeTooLong();
+      } else if (pending.empty()) {
+        takeLine(std::string_view(at, length));
+      } else {
+        pending.append(at, length);
+        takeLine(pending);
+        pending.clear();
+      }
+      overlong = false;
+      at = lineEnd + 1;
     }
-    pending.erase(0, start);
   }
   // What follows the last line feed was being written when the run was killed; its file had not
   // been changed yet. A run killed before its head was written leaves a journal with nothing.
@@ -497,11 +617,21 @@ std::vector<std::string> JournalFiles(const std::string& folder,
   platform::DirectoryListing listing = files.ListDirectory(folder);
   if (platform::IsNotFoundError(listing.Error)) return {};
   if (listing.Error != 0) fail(text::kListFolder, folder, listing.Error);
-  std::vector<std::string> paths;
+  struct Found {
+    uint64_t Run;
+    std::string Path;
+  };
+  std::vector<Found> found;
   for (const platform::DirectoryEntry& entry : listing.Entries)
-    if (!entry.IsDirectory && isJournalName(entry.Name))
-      paths.push_back(joinPath(folder, entry.Name));
-  std::sort(paths.begin(), paths.end());
+    if (!entry.IsDirectory && isJournalName(entry.Name)) {
+      found.push_back({runNumberOfName(entry.Name), joinPath(folder, entry.Name)});
+    }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.Run != b.Run ? a.Run < b.Run : a.Path < b.Path;
+  });
+  std::vector<std::string> paths;
+  paths.reserve(found.size());
+  for (Found& f : found) paths.push_back(std::move(f.Path));
   return paths;
 }
 

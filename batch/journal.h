@@ -7,6 +7,7 @@
 // separated by one blank:
 //
 //   quillmark-journal 2                 the format and its version; always the first line
+//   run 42                              the run's number in its folder (see below)
 //   program quillmark-cli               the program that ran
 //   started 1714558830.123456789        when the run began
 //   target /home/me/Mail/2011           each path the run was given, in order
@@ -35,8 +36,20 @@
 // one backslash (a writer may double every backslash) and \x must begin \xHH. A path runs to
 // the end of its line, blanks included.
 //
+// Runs are ordered by their numbers, not by their clock: the folder hands out each number, one
+// above the highest of the journals in it, while the new run holds a lock on the folder's lock
+// file (runs.lock), so that two runs started at once get two numbers, and a run that dies holding
+// it gives it back with its process. The number is in the journal's name, so that the folder is
+// ordered without reading a journal (one being written is locked), and in its head:
+// run-000042-20240501T102030.123456789Z.journal. The time in the name and the start time, taken
+// from a clock that may be wrong, only inform. Journals written before numbers were kept
+// (run-20240501T102030.123456789Z.journal) have none; they come before every numbered one, by
+// their names.
+//
 // A journal without an end line is that of a run that was killed; a last line without its line
-// feed is a record whose file had not been changed yet, and is not read.
+// feed is a record whose file had not been changed yet, and is not read. A line that cannot be
+// understood (one a crash filled with NULs, or longer than kMaxJournalLine) is damaged: it is
+// counted and named, and the lines around it are read as they are.
 #pragma once
 
 #include <memory>
@@ -87,23 +100,34 @@ struct JournalRecord {
   platform::FileIdentity Identity;
 };
 
+// The longest line a journal may hold. A record of the longest path the systems allow (32,767
+// UTF-16 units on Windows, up to 3 bytes each, every byte written as \xHH at worst) fits within
+// it four times over; a longer line is damaged and the reader keeps none of it.
+inline constexpr size_t kMaxJournalLine = size_t{1} << 20;
+
 struct Journal {
+  uint64_t Run = 0;  // the run's number in its folder; 0 for a journal written before numbers
   std::string Program;
   platform::FileTime Started;
   std::vector<std::string> Targets;
   std::string Undoes;  // the journal an undo run takes back; empty for a stamping run
   std::vector<JournalRecord> Records;
-  int RecordCount = 0;   // also when the records themselves were not kept
-  bool Ended = false;    // false for a run that was killed
-  JournalCounts Counts;  // valid when Ended
+  int RecordCount = 0;                     // also when the records themselves were not kept
+  bool Ended = false;                      // false for a run that was killed
+  JournalCounts Counts;                    // valid when Ended
+  bool ChangesTimes = false;               // some record gives its file another time than it had
+  int DamagedLines = 0;                    // lines that were not understood and were skipped
+  std::vector<size_t> DamagedLineNumbers;  // the first kDamagedLinesNamed of them, from 1
 };
+
+inline constexpr size_t kDamagedLinesNamed = 10;
 
 // Writes one run's journal as the run goes.
 class JournalWriter final {
  public:
-  // Makes the folder, removes the oldest journals so that Keep remain with the new one, creates
-  // the new journal and writes its head (targets: the paths the run was given; undoes: the
-  // journal an undo run takes back, or empty). Throws EJournalError.
+  // Makes the folder, takes the next run number, removes the oldest journals so that Keep remain
+  // with the new one, creates the new journal and writes its head (targets: the paths the run was
+  // given; undoes: the journal an undo run takes back, or empty). Throws EJournalError.
   JournalWriter(const JournalSettings& settings, const std::vector<std::u16string>& targets,
                 const std::string& undoes, const platform::FileSystem& files);
   ~JournalWriter();
@@ -120,13 +144,17 @@ class JournalWriter final {
   void Record(std::span<const JournalRecord> records);
 
   // Writes the end line and closes the journal; a journal with no record is removed instead, as
-  // there is nothing to take back. False when the end cannot be written: the journal then reads
-  // as that of a killed run, with every record in it.
+  // there is nothing to take back (unless KeepWithoutRecords was called). False when the end
+  // cannot be written: the journal then reads as that of a killed run, with every record in it.
   bool Finish(const JournalCounts& counts);
+  // Keeps the journal when it ends without a record: an undo that found every file back already
+  // has still taken its run back, and the history of runs must know it.
+  void KeepWithoutRecords() { FKeepEmpty = true; }
 
   // The journal's file (the file system's bytes).
   const std::string& Path() const { return FPath; }
   int RecordCount() const { return FRecordCount; }
+  uint64_t Run() const { return FRun; }
 
  private:
   // The path as it is when it stands on its own, else made absolute in `made`.
@@ -140,17 +168,26 @@ class JournalWriter final {
   std::string FCurrentFolder;
   int FCurrentFolderError = 0;
   int FRecordCount = 0;
+  uint64_t FRun = 0;
+  bool FKeepEmpty = false;
   std::string FLines;  // the records of one write
   std::string FMade;   // one record's path made absolute
 };
 
-// Reads a journal. With keepRecords unset only their number is kept (for a listing of many long
-// journals). Throws EJournalError for a file that cannot be read or is no journal.
+// Reads a journal, in time linear in its size and in memory bounded by what it keeps. With
+// keepRecords unset only their number is kept (for a listing of many long journals). Only a
+// regular file is read (a link to a device or a FIFO is refused without being opened). Throws
+// EJournalError for a file that cannot be read or is no journal (its first line is not the
+// format's); damaged lines further on are counted in the journal instead.
 Journal ReadJournal(const std::string& path, const platform::FileSystem& files, bool keepRecords);
 
-// The journals in the folder, oldest first (the file system's bytes). A folder that does not
-// exist holds none; one that cannot be listed throws EJournalError.
+// The journals in the folder, oldest run first (the file system's bytes): by the run numbers
+// their names carry, those without one first, by name. A folder that does not exist holds
+// none; one that cannot be listed throws EJournalError.
 std::vector<std::string> JournalFiles(const std::string& folder, const platform::FileSystem& files);
+
+// A journal's name: the last part of its path.
+std::string_view JournalFileName(std::string_view path);
 
 // The pieces of the format, for tools and tests.
 std::string FileTimeText(platform::FileTime time);

@@ -4,6 +4,12 @@
 
 #include <random>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "common/system_error.h"
 #include "common/text_convert.h"
 #include "platform/path_syntax.h"
@@ -155,13 +161,14 @@ TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
                          "", files);
     journalPath = writer.Path();
     EXPECT_EQ(journalPath,
-              settings().Folder + separator + "run-20240501T102030.123456789Z.journal");
+              settings().Folder + separator + "run-000001-20240501T102030.123456789Z.journal");
     writer.Record({mail + "/x y.eml", {1714000000, 999999999}, {1300152030, 0}, {0x803, 0x1a2b}});
     writer.Record({relative, {5, 1}, {6, 0}, {}});
     writer.Finish({3, 2, 1, false});
   }
   EXPECT_EQ(testing::TempTree::ReadAll(journalPath),
             "quillmark-journal 2\n"
+            "run 1\n"
             "program quillmark-cli\n"
             "started 1714558830.123456789\n"
             "target " +
@@ -178,6 +185,8 @@ TEST_F(JournalWriterTest, WritesHeadRecordsAndEndThatReadBack) {
                 "\n"
                 "end files=3 changed=2 failed=1\n");
   const Journal journal = ReadJournal(journalPath, files, true);
+  EXPECT_EQ(journal.Run, 1u);
+  EXPECT_EQ(journal.DamagedLines, 0);
   EXPECT_EQ(journal.Program, "quillmark-cli");
   EXPECT_EQ(journal.Started, (FileTime{1714558830, 123456789}));
   EXPECT_EQ(journal.Targets, (std::vector<std::string>{mail, madeAbsolute}));
@@ -293,22 +302,15 @@ TEST_F(JournalWriterTest, AJournalThatCannotBeMadeOrWrittenThrows) {
 }
 
 TEST_F(JournalWriterTest, RefusesFilesThatAreNoJournal) {
-  for (const char* content :
-       {"quillmark-journal 3\n", "no journal\n", "quillmark-journal 1\nfile 1 2 /a\n",
-        // A record of the second version without its identity, or with one that is none.
-        "quillmark-journal 2\nfile 1.000000000 2.000000000 /a\n",
-        "quillmark-journal 2\nfile 1.000000000 2.000000000 0:0 /a\n",
-        "quillmark-journal 2\nfile 1.000000000 2.000000000 1:10000000000000000 /a\n",
-        "quillmark-journal 2\nfile 1.000000000 2.000000000 1:A /a\n",
-        "quillmark-journal 1\nfile 1.000000000 2.000000000\n",
-        "quillmark-journal 1\nwhat is this\n",
-        "quillmark-journal 1\nend files=1 changed=1 failed=0\n"
-        "file 1.000000000 2.000000000 /a\n"}) {
-    SCOPED_TRACE(content);
+  for (const std::string& content :
+       {std::string("quillmark-journal 3\n"), std::string("no journal\n"),
+        std::string(4096, '\0') + "\nquillmark-journal 2\n",
+        std::string(kMaxJournalLine + 1, 'q') + "\nquillmark-journal 2\n"}) {
+    SCOPED_TRACE(content.substr(0, 20));
     const std::string path = tree.Write("bad.journal", content);
     EXPECT_NE(testing::FailureOf<EJournalError>([&] {
                 ReadJournal(path, files, true);
-              }).find(u"is not an undo journal: line"),
+              }).find(u"is not an undo journal: line 1"),
               std::u16string::npos);
   }
   EXPECT_NE(testing::FailureOf<EJournalError>([&] {
@@ -316,6 +318,157 @@ TEST_F(JournalWriterTest, RefusesFilesThatAreNoJournal) {
             }).find(common::SystemErrorText(testing::kNoSuchFileError)),
             std::u16string::npos);
 }
+
+// A line the reader does not understand costs that line only: it is counted and named, and the
+// records before and after it are read as they are.
+TEST_F(JournalWriterTest, ADamagedLineIsNamedAndTheLinesAroundItAreRead) {
+  const std::string good = "file 1.000000000 2.000000000 1:2 /a\n";
+  const std::string nuls(4096, '\0');
+  struct Case {
+    const char* name;
+    std::string damage;  // between the two good records; one line unless told
+    int lines;
+  };
+  const Case cases[] = {
+      {"NULs a crash left", nuls + "\n", 1},
+      {"NULs before a record on their line", nuls + good, 1},
+      {"record without identity", "file 1.000000000 2.000000000 /a\n", 1},
+      {"identity that is none", "file 1.000000000 2.000000000 0:0 /a\n", 1},
+      {"identity beyond 64 bits", "file 1.000000000 2.000000000 1:10000000000000000 /a\n", 1},
+      {"upper-case identity", "file 1.000000000 2.000000000 1:A /a\n", 1},
+      {"record without path", "file 1.000000000 2.000000000\n", 1},
+      {"bad escape", "file 1.000000000 2.000000000 1:2 /a\\x4\n", 1},
+      {"unknown line and a second number", "what is this\nrun 7\n", 2},
+      {"a line longer than any record", std::string(kMaxJournalLine + 10, 'x') + "\n", 1},
+      {"a line just within the cap", "target /" + std::string(kMaxJournalLine - 8, 'y') + "\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        tree.Write("damaged.journal", "quillmark-journal 2\nrun 3\n" + good + c.damage + good +
+                                          "end files=2 changed=2 failed=0\n");
+    for (const bool keep : {true, false}) {
+      const Journal journal = ReadJournal(path, files, keep);
+      EXPECT_EQ(journal.RecordCount, 2);
+      EXPECT_EQ(journal.Records.size(), keep ? 2u : 0u);
+      EXPECT_EQ(journal.Run, 3u);
+      EXPECT_TRUE(journal.Ended);
+      EXPECT_EQ(journal.DamagedLines, c.lines);
+      std::vector<size_t> named;
+      for (int i = 0; i < c.lines; ++i) named.push_back(4 + static_cast<size_t>(i));
+      EXPECT_EQ(journal.DamagedLineNumbers, named);
+    }
+  }
+  // Lines after the end are damaged too; many damaged lines are counted, the first ones named.
+  std::string many = "quillmark-journal 1\nend files=0 changed=0 failed=0\n" + good;
+  for (int i = 0; i < 30; ++i) many += "?\n";
+  const Journal journal = ReadJournal(tree.Write("many.journal", many), files, true);
+  EXPECT_EQ(journal.DamagedLines, 31);
+  EXPECT_EQ(journal.DamagedLineNumbers.size(), kDamagedLinesNamed);
+  EXPECT_EQ(journal.DamagedLineNumbers.front(), 3u);
+  EXPECT_TRUE(journal.Records.empty());
+}
+
+#ifndef _WIN32  // devices, FIFOs and links
+// A journal named by --undo= or found in the folder that is a device or a FIFO would never end,
+// or never begin: it is refused at once, and the folder's order does not wait for it either.
+TEST_F(JournalWriterTest, OnlyARegularFileIsReadAsAJournal) {
+  const std::string folder = settings().Folder;
+  JournalWriter writer(settings(), {}, "", files);
+  writer.Record({"/m/a.eml", {1, 0}, {2, 0}, {}});
+  writer.Finish({1, 1, 0, false});
+  const std::string fifo = folder + "/run-20990101T000000.000000000Z.journal";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = folder + "/run-20990101T000001.000000000Z.journal";
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  for (const std::string& path : {fifo, zero}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(testing::FailureOf<EJournalError>([&] { ReadJournal(path, files, false); }),
+              u"\"" + common::TextFromUtf8(path) +
+                  u"\" is not a regular file; only a regular file is read as an undo journal");
+  }
+  // Without a number they come first, by name; the numbered journal is the last run.
+  EXPECT_EQ(JournalFiles(folder, files), (std::vector<std::string>{fifo, zero, writer.Path()}));
+}
+#endif
+
+// The last run is the last one started, whatever the clocks said: each journal carries the next
+// number of its folder, and pruning keeps the newest by number. Journals written before numbers
+// (here one named for 2099 by a clock far ahead) come first.
+TEST_F(JournalWriterTest, RunsAreOrderedByTheirNumbersNotByTheirClocks) {
+  const std::string folder = settings().Folder;
+  const std::string future = tree.Write("state/quillmark/run-20990101T000000.000000000Z.journal",
+                                        "quillmark-journal 2\nprogram quillmark-cli\n"
+                                        "started 4070908800.000000000\n"
+                                        "file 1.000000000 2.000000000 - /m/a.eml\n");
+  // The names: a path written here may join the folder with another separator than a listing.
+  const auto names = [](const std::vector<std::string>& paths) {
+    std::vector<std::string> named;
+    for (const std::string& path : paths) named.emplace_back(JournalFileName(path));
+    return named;
+  };
+  std::vector<std::string> made;
+  // Each clock earlier than the one before.
+  for (int i = 0; i < 4; ++i) {
+    JournalSettings at = settings({1714558830 - i * 3600, 0});
+    at.Keep = 4;
+    JournalWriter writer(at, {}, "", files);
+    EXPECT_EQ(writer.Run(), static_cast<uint64_t>(i + 1));
+    writer.Record({"/m/a.eml", {1, 0}, {2, 0}, {}});
+    made.push_back(writer.Path());
+    if (i == 0) {
+      EXPECT_EQ(names(JournalFiles(folder, files)),
+                (std::vector<std::string>{std::string(JournalFileName(future)),
+                                          std::string(JournalFileName(made[0]))}));
+    }
+  }
+  EXPECT_EQ(JournalFiles(folder, files), made) << "the unnumbered journal went first";
+  EXPECT_EQ(ReadJournal(made.back(), files, false).Run, 4u);
+
+  // Numbers go on above the highest kept, also when older journals are gone.
+  for (size_t i = 0; i + 1 < made.size(); ++i) files.RemoveFile(made[i]);
+  JournalWriter next(settings({1, 0}), {}, "", files);
+  EXPECT_EQ(next.Run(), 5u);
+}
+
+#ifndef _WIN32  // fork
+// Runs started at the same moment in several processes each get a number of their own: the
+// folder's lock hands them out one at a time.
+TEST_F(JournalWriterTest, RunsStartedAtOnceGetNumbersOfTheirOwn) {
+  const JournalSettings s = settings();
+  constexpr int kProcesses = 4, kRunsEach = 8;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      try {
+        for (int i = 0; i < kRunsEach; ++i) {
+          JournalSettings own = s;
+          own.Keep = 1000;
+          JournalWriter writer(own, {}, "", files);
+          writer.Record({"/m/a.eml", {1, 0}, {2, 0}, {}});
+          writer.Finish({1, 1, 0, false});
+        }
+      } catch (...) {
+        ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<uint64_t> numbers;
+  for (const std::string& path : JournalFiles(s.Folder, files))
+    numbers.push_back(ReadJournal(path, files, false).Run);
+  std::vector<uint64_t> expected;
+  for (uint64_t n = 1; n <= kProcesses * kRunsEach; ++n) expected.push_back(n);
+  EXPECT_EQ(numbers, expected);
+}
+#endif
 
 }  // namespace
 }  // namespace quillmark::batch

@@ -22,6 +22,11 @@ constexpr common::CatalogId kGone = common::N_(u"The file is gone: %1");
 constexpr common::CatalogId kCannotOpen =
     common::N_(u"The file cannot be opened to put its time back: %1");
 constexpr common::CatalogId kCannotSet = common::N_(u"The time cannot be put back: %1");
+// One literal each, as the catalogs' tools read them.
+constexpr common::CatalogId kReplaced = common::N_(
+    u"It is not the file the run changed (it was replaced since, or is a link to another); it is left as it is.");
+constexpr common::CatalogId kCannotHold = common::N_(
+    u"The file system cannot hold the time it had (%1 seconds since 1970); it keeps the time the run gave it.");
 }  // namespace text
 
 common::UserText systemError(int error) {
@@ -38,9 +43,12 @@ common::TDateTime localTimeOf(platform::FileTime time, const platform::TimeZone&
 Outcome restore(const JournalRecord& record, JournalWriter* own, const platform::FileSystem& files,
                 common::UserText& detail) {
   // A file that has its time before needs no open: the run did not change it (a file the run
-  // could not open has its record all the same), or it has been put back since.
+  // could not open has its record all the same), or it has been put back since. Where the status
+  // tells no identity, or another one, the opened file decides.
   if (const platform::FileStatus status = files.Status(record.Path, true);
-      status.Kind == platform::FileKind::Regular && status.LastWriteTime == record.Before)
+      status.Kind == platform::FileKind::Regular && status.LastWriteTime == record.Before &&
+      (!record.Identity.Known() ||
+       platform::FileIdentity{status.Device, status.Inode} == record.Identity))
     return Outcome::AlreadyBack;
   int error = 0;
   const std::unique_ptr<platform::WritableFile> file =
@@ -49,6 +57,12 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
     const bool gone = platform::IsNotFoundError(error) || error == ENOTDIR;
     detail = common::UserText(gone ? text::kGone : text::kCannotOpen, {systemError(error)});
     return gone ? Outcome::Gone : Outcome::Failed;
+  }
+  // Journals of the first version do not tell the file; the time alone decides for them.
+  if (const platform::FileIdentity opened = file->Identity();
+      record.Identity.Known() && opened.Known() && opened != record.Identity) {
+    detail = common::UserText(text::kReplaced);
+    return Outcome::LeftAlone;
   }
   platform::FileTime now;
   if ((error = file->GetLastWriteTime(now)) != 0) {
@@ -63,6 +77,16 @@ Outcome restore(const JournalRecord& record, JournalWriter* own, const platform:
   if (own) own->Record({record.Path, now, record.Before, file->Identity()});
   if ((error = file->SetLastWriteTime(record.Before.Seconds, record.Before.Nanoseconds)) != 0) {
     detail = common::UserText(text::kCannotSet, {systemError(error)});
+    return Outcome::Failed;
+  }
+  // A file system may take a time beyond its range without a word and keep another (the nearest
+  // it can hold): then the file gets the run's time back, and the undo says so.
+  platform::FileTime set;
+  if (file->GetLastWriteTime(set) == 0 && set != record.Before) {
+    file->SetLastWriteTime(now.Seconds, now.Nanoseconds);
+    detail = common::UserText(
+        text::kCannotHold,
+        {common::UserText::Plain(common::TextFromUtf8(FileTimeText(record.Before)))});
     return Outcome::Failed;
   }
   file->Close();
@@ -82,7 +106,16 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
                        RunFrontEnd& frontEnd, const platform::Services& services,
                        const common::MessageCatalog& texts) {
   UndoCounts counts;
+  UndoJournal(journal, own, ignoreErrors, frontEnd, services, texts, counts);
+  return counts;
+}
+
+void UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreErrors,
+                 RunFrontEnd& frontEnd, const platform::Services& services,
+                 const common::MessageCatalog& texts, UndoCounts& counts) {
+  counts = {};
   counts.Files = static_cast<int>(journal.Records.size());
+  counts.Damaged = journal.DamagedLines;
   ErrorList errors;
   frontEnd.SetStatusText(texts.Translate(text::kStatus.Text()));
   frontEnd.SetProgressMax(static_cast<int>(journal.Records.size()));
@@ -90,7 +123,7 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
   for (auto it = journal.Records.rbegin(); it != journal.Records.rend(); ++it) {
     if (frontEnd.CancellationRequested()) {
       counts.Cancelled = true;
-      return counts;
+      return;
     }
     frontEnd.SetProgressPosition(++number);
     common::UserText detail;
@@ -125,7 +158,6 @@ UndoCounts UndoJournal(const Journal& journal, JournalWriter* own, bool ignoreEr
     if (!ignoreErrors) frontEnd.ShowWarning(WarningBoxText(name, errors.back().Detail).In(texts));
   }
   if (!errors.empty()) frontEnd.ShowReport(BuildReport(errors, texts));
-  return counts;
 }
 
 }  // namespace quillmark::batch

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "common/message_catalog.h"
@@ -33,11 +34,17 @@ class UndoRunTest : public ::testing::Test {
     settings.Clock = &clock;
   }
 
-  // A journal as a run leaves it: each file recorded with its time, then given the new one.
-  std::string stampWithJournal(const std::vector<std::string>& paths, FileTime after) {
+  // A journal as a run leaves it: each file recorded with its time (and, withIdentity, the
+  // file's identity), then given the new one.
+  std::string stampWithJournal(const std::vector<std::string>& paths, FileTime after,
+                               bool withIdentity = false) {
     JournalWriter writer(settings, {}, "", files);
     for (const std::string& path : paths) {
-      writer.Record({path, modified(path), after, {}});
+      int error = 0;
+      const platform::FileIdentity identity =
+          withIdentity ? files.OpenExistingForWriting(path, false, error)->Identity()
+                       : platform::FileIdentity{};
+      writer.Record({path, modified(path), after, identity});
       setModified(path, after);
     }
     writer.Finish({static_cast<int>(paths.size()), static_cast<int>(paths.size()), 0, false});
@@ -115,6 +122,77 @@ TEST_F(UndoRunTest, PutsBackEveryTimeToTheNanosecondAndReportsTheRest) {
   EXPECT_EQ(redo.Restored, 2);
   EXPECT_EQ(modified(a), (FileTime{1300152030, 0}));
   EXPECT_TRUE(again.Warnings.empty());
+}
+
+// Only the file the run changed is put back. A path that names another file now is left alone
+// and named, even when that file carries the run's time: one renamed over it (as mail programs
+// save), or a link put in its place that leads to a file outside the run.
+TEST_F(UndoRunTest, LeavesAloneAPathThatNowNamesAnotherFile) {
+  const FileTime before = kept({1600000000, 500}), after{1300152030, 0};
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& other)> replace;
+  };
+  std::vector<Case> cases = {
+      {"renamed over", [](const std::string& path, const std::string& other) {
+         std::filesystem::rename(std::filesystem::u8path(other), std::filesystem::u8path(path));
+       }}};
+#ifndef _WIN32
+  cases.push_back(
+      {"a link to a file outside", [](const std::string& path, const std::string& other) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(other, path);
+       }});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string mine = tree.Write("m/mine.eml", "mine"), kept = tree.Write("m/kept.eml", "k");
+    setModified(mine, before);
+    setModified(kept, before);
+    const std::string journalPath = stampWithJournal({kept, mine}, after, true);
+    const std::string other = tree.Write("outside/other.eml", "another message");
+    setModified(other, after);  // carries the run's time, as a file stamped since may
+    c.replace(mine, other);
+
+    testing::RecordingFrontEnd frontEnd;
+    const UndoCounts counts = UndoJournal(ReadJournal(journalPath, files, true), nullptr, true,
+                                          frontEnd, services, common::SourceLanguage());
+    EXPECT_EQ(counts.Restored, 1);
+    EXPECT_EQ(counts.LeftAlone, 1);
+    EXPECT_EQ(modified(kept), before);
+    EXPECT_EQ(modified(mine), after);
+    ASSERT_EQ(frontEnd.Failed.size(), 1u);
+    EXPECT_EQ(frontEnd.Failed[0].first, common::TextFromUtf8(mine));
+    EXPECT_EQ(frontEnd.Failed[0].second,
+              u"It is not the file the run changed (it was replaced since, or is a link to "
+              u"another); it is left as it is.");
+    std::filesystem::remove_all(std::filesystem::u8path(tree.Path("m")));
+    std::filesystem::remove_all(std::filesystem::u8path(tree.Path("outside")));
+  }
+}
+
+// A time the file system cannot hold (here the year 3000 on ext4) is not put back: the file
+// keeps the run's time, and the undo says why.
+TEST_F(UndoRunTest, ATimeTheFileSystemCannotHoldIsAFailure) {
+  const FileTime beyond{32503680000, 0}, after{1300152030, 0};
+  const std::string probe = tree.Write("probe", "p");
+  if (testing::SetModifiedTime(probe, beyond) && modified(probe) == beyond)
+    GTEST_SKIP() << "this file system holds the time";
+  const std::string a = tree.Write("a.eml", "a");
+  setModified(a, after);
+  JournalWriter writer(settings, {}, "", files);
+  writer.Record({a, beyond, after, {}});
+  writer.Finish({1, 1, 0, false});
+  testing::RecordingFrontEnd frontEnd;
+  const UndoCounts counts = UndoJournal(ReadJournal(writer.Path(), files, true), nullptr, true,
+                                        frontEnd, services, common::SourceLanguage());
+  EXPECT_EQ(counts.Restored, 0);
+  EXPECT_EQ(counts.Failed, 1);
+  EXPECT_EQ(modified(a), after);
+  ASSERT_EQ(frontEnd.Failed.size(), 1u);
+  EXPECT_TRUE(frontEnd.Failed[0].second.starts_with(u"The file system cannot hold the time") ||
+              frontEnd.Failed[0].second.starts_with(u"The time cannot be put back"))
+      << common::TextToUtf8(frontEnd.Failed[0].second);
 }
 
 TEST_F(UndoRunTest, AFileStampedTwiceGetsTheTimeItHadBeforeBoth) {

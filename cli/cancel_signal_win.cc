@@ -11,6 +11,7 @@ namespace quillmark::cli {
 namespace {
 
 std::atomic<bool> gCancelRequested{false};
+const std::atomic<bool> gOutputClosed{false};
 
 // Runs on a thread of its own that the system starts for each event.
 BOOL WINAPI onControl(DWORD event) {
@@ -22,6 +23,7 @@ BOOL WINAPI onControl(DWORD event) {
 }  // namespace
 
 const std::atomic<bool>& CancelFlag() { return gCancelRequested; }
+const std::atomic<bool>& OutputClosedFlag() { return gOutputClosed; }
 
 void InstallCancelHandlers() { ::SetConsoleCtrlHandler(onControl, TRUE); }
 

@@ -7,8 +7,8 @@
 #include "cli/cancel_signal.h"
 #include "cli/program.h"
 #include "cli/run_console.h"
-#include "platform/clock.h"
 #include "common/message_catalog.h"
+#include "platform/clock.h"
 #include "platform/services.h"
 #include "platform/state_folder.h"
 #include "platform/terminal.h"
@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
   const batch::JournalSettings journal{platform::StateFolder(), cli::kProgramName,
                                        &platform::SystemClock()};
   return cli::RunProgram(arguments, std::cout, std::cerr, platform::SystemTerminal(),
-                         cli::CancelFlag(), platform::SystemServices(), journal,
-                         common::UserCatalog());
+                         cli::CancelFlag(), cli::OutputClosedFlag(), platform::SystemServices(),
+                         journal, common::UserCatalog());
 }

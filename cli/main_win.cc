@@ -12,8 +12,8 @@
 #include "cli/cancel_signal.h"
 #include "cli/program.h"
 #include "cli/run_console.h"
-#include "platform/clock.h"
 #include "common/message_catalog.h"
+#include "platform/clock.h"
 #include "platform/services.h"
 #include "platform/state_folder.h"
 #include "platform/terminal.h"
@@ -108,6 +108,6 @@ int wmain(int argc, wchar_t** argv) {
   const batch::JournalSettings journal{platform::StateFolder(), cli::kProgramName,
                                        &platform::SystemClock()};
   return cli::RunProgram(arguments, out, err, platform::SystemTerminal(), cli::CancelFlag(),
-                         platform::SystemServices(), journal,
+                         cli::OutputClosedFlag(), platform::SystemServices(), journal,
                          common::UserCatalog());
 }

@@ -22,6 +22,7 @@ enum class LongOption {
   Kind,
   NoJournal,
   Undo,
+  Redo,
   ListRuns,
   Help,
   Version
@@ -50,6 +51,7 @@ constexpr LongOptionName kLongOptions[] = {
     {"kind", LongOption::Kind, Value::Required},
     {"no-journal", LongOption::NoJournal, Value::None},
     {"undo", LongOption::Undo, Value::Optional},
+    {"redo", LongOption::Redo, Value::None},
     {"list-runs", LongOption::ListRuns, Value::None},
     {"help", LongOption::Help, Value::None},
     {"version", LongOption::Version, Value::None},
@@ -95,6 +97,9 @@ bool apply(LongOption option, Options& options) {
       return true;
     case LongOption::Undo:
       options.Undo = true;
+      return true;
+    case LongOption::Redo:
+      options.Redo = true;
       return true;
     case LongOption::ListRuns:
       options.ListRuns = true;
@@ -143,12 +148,17 @@ void applyValue(LongOption option, std::string_view value, Options& options) {
   }
 }
 
-// --undo and --list-runs stand alone: no paths, and for --undo none of the options that shape
-// a stamping run.
+// --undo, --redo and --list-runs stand alone: no paths, and for --undo and --redo none of the
+// options that shape a stamping run.
 void checkCombinations(const Options& options) {
-  if (options.Undo && options.ListRuns)
-    throw UsageError("'--undo' and '--list-runs' cannot be given together");
-  const char* alone = options.Undo ? "--undo" : options.ListRuns ? "--list-runs" : nullptr;
+  const char* alone = options.Undo       ? "--undo"
+                      : options.Redo     ? "--redo"
+                      : options.ListRuns ? "--list-runs"
+                                         : nullptr;
+  if (options.Undo + options.Redo + options.ListRuns > 1) {
+    const char* other = options.Undo && options.Redo ? "--redo" : "--list-runs";
+    throw UsageError(std::string("'") + alone + "' and '" + other + "' cannot be given together");
+  }
   if (!alone) {
     if (options.Paths.empty()) throw UsageError("missing path operand");
     return;
@@ -156,14 +166,15 @@ void checkCombinations(const Options& options) {
   if (!options.Paths.empty())
     throw UsageError(std::string("'") + alone + "' takes no path" +
                      (options.Undo ? " (give a journal as --undo=FILE)" : ""));
-  if (options.Undo) {
+  if (options.Undo || options.Redo) {
     const char* other = options.DryRun                  ? "--dry-run"
                         : options.Strict                ? "--strict"
                         : options.FallbackReceived      ? "--fallback"
                         : !options.ErrorLogPath.empty() ? "--error-log"
                         : options.Kinds                 ? "--kind"
                                                         : nullptr;
-    if (other) throw UsageError(std::string("'--undo' cannot be given with '") + other + "'");
+    if (other)
+      throw UsageError(std::string("'") + alone + "' cannot be given with '" + other + "'");
   }
 }
 
@@ -227,7 +238,7 @@ std::string HelpText(const std::string& programName) {
          " [OPTION]... [--] PATH...\n"
          "  or:  " +
          programName +
-         " --undo[=JOURNAL] | --list-runs\n"
+         " --undo[=JOURNAL] | --redo | --list-runs\n"
          "Set the last-write time of saved e-mail files (*.eml, any case) to the moment each\n"
          "message was sent, read from its own Date header. Folders are searched with all their\n"
          "subfolders. A path that is neither a folder nor a message file, or a folder that\n"
@@ -256,10 +267,13 @@ std::string HelpText(const std::string& programName) {
          "                          transport headers; an unsent draft fails. The summary\n"
          "                          counts the files of other kinds the walk left alone\n"
          "      --no-journal      keep no undo journal of this run\n"
-         "      --undo            put back the times the last run that changed anything (of\n"
-         "                          either program) had changed; an undo can be undone\n"
+         "      --undo            take back the newest run (of either program) that changed a\n"
+         "                          file's time and is not taken back yet; again: the one\n"
+         "                          before; an undo that stopped early is finished first\n"
          "      --undo=JOURNAL    put back the times the given journal recorded\n"
-         "      --list-runs       list the kept journals: start, program, counts, paths\n"
+         "      --redo            take back the newest undo (its files get the run's times)\n"
+         "      --list-runs       list the kept journals: start, program, counts, paths, and\n"
+         "                          whether each was taken back or is unfinished\n"
          "      --help            display this help and exit\n"
          "      --version         output version information and exit\n"
          "\n"
@@ -294,11 +308,13 @@ std::string HelpText(const std::string& programName) {
          "Exit status:\n"
          " 0  every file was stamped (put back, for --undo),\n"
          " 1  some file failed (the report goes to standard error), or a named path was\n"
-         "    not stamped, or --undo left a file alone,\n"
+         "    not stamped, or --undo left a file alone or met damaged journal lines,\n"
          " 2  the command line cannot be used,\n"
          " 3  the run could not go on (a named folder the search refuses, such as one whose\n"
          "    path is too long; a log or an undo journal that cannot be written),\n"
-         " 130  the run was interrupted.\n";
+         " 130  the run was interrupted,\n"
+         " 141  standard output was closed by its reader (| head -1): the run stopped as\n"
+         "      an interrupt stops it, its journal complete.\n";
 }
 
 std::string VersionText() { return "quillmark-cli " QUILLMARK_VERSION "\n"; }

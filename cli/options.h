@@ -26,7 +26,8 @@ struct Options {
   std::optional<batch::MessageKinds> Kinds;
   bool NoJournal = false;
   bool Undo = false;           // --undo or --undo=FILE
-  std::u16string UndoJournal;  // --undo=FILE; empty: the last run that changed anything
+  std::u16string UndoJournal;  // --undo=FILE; empty: the history's choice (see run_history.h)
+  bool Redo = false;           // --redo: take back the newest undo
   bool ListRuns = false;
   std::vector<std::u16string> Paths;
 };
@@ -38,7 +39,8 @@ class UsageError : public std::runtime_error {
 
 // arguments: without the program name. Paths are taken as bytes (any name survives). --help
 // and --version end the parsing at once; without them at least one path is required, except for
-// --undo and --list-runs, which take none (and --undo none of the options that shape a run).
+// --undo, --redo and --list-runs, which take none (and --undo and --redo none of the options that
+// shape a run).
 Options ParseOptions(const std::vector<std::string>& arguments);
 
 std::string HelpText(const std::string& programName);

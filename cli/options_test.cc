@@ -51,6 +51,8 @@ TEST(ParseOptionsTest, ReadsTheSafetyOptions) {
   const Options given = ParseOptions({"--undo=/s/run-1.journal", "-v"});
   EXPECT_TRUE(given.Undo);
   EXPECT_EQ(given.UndoJournal, u"/s/run-1.journal");
+  const Options redo = ParseOptions({"--redo", "-q"});
+  EXPECT_TRUE(redo.Redo && redo.Quiet && !redo.Undo);
   EXPECT_TRUE(ParseOptions({"--list-runs"}).ListRuns);
   EXPECT_TRUE(ParseOptions({"--li"}).ListRuns);  // a unique prefix
 }
@@ -88,6 +90,10 @@ TEST(ParseOptionsTest, RefusesWhatItCannotUse) {
       {{"--undo", "-n"}, "'--undo' cannot be given with '--dry-run'"},
       {{"--undo", "--strict"}, "'--undo' cannot be given with '--strict'"},
       {{"--undo", "--error-log=e.log"}, "'--undo' cannot be given with '--error-log'"},
+      {{"--redo", "a"}, "'--redo' takes no path"},
+      {{"--undo", "--redo"}, "'--undo' and '--redo' cannot be given together"},
+      {{"--redo", "--list-runs"}, "'--redo' and '--list-runs' cannot be given together"},
+      {{"--redo", "--strict"}, "'--redo' cannot be given with '--strict'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

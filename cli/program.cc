@@ -11,15 +11,24 @@ namespace quillmark::cli {
 
 int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                platform::Terminal& terminal, const std::atomic<bool>& cancelFlag,
-               const platform::Services& services, const batch::JournalSettings& journal,
-               const common::MessageCatalog& texts) {
+               const std::atomic<bool>& outputClosed, const platform::Services& services,
+               const batch::JournalSettings& journal, const common::MessageCatalog& texts) {
   try {
-    const int status = RunConsole(arguments, out, err, terminal, cancelFlag, services, journal,
-                                  texts);
+    const int status =
+        RunConsole(arguments, out, err, terminal, cancelFlag, services, journal, texts);
     // Standard output that could not be written (a full disk, a closed descriptor) ends the
     // program with a word on standard error rather than silently. The system's reason is gone
     // by now: the write that failed may lie far back in the run.
     out.flush();
+    // The reader of standard output is gone (`| head -1`): the run has stopped as an interrupt
+    // stops it, or had ended already; either way what follows the first lines was not wanted.
+    if (outputClosed.load()) {
+      err << kProgramName << ": "
+          << common::TextToUtf8(texts.Translate(
+                 common::N_(u"standard output was closed by its reader").Text()))
+          << '\n';
+      return kExitOutputClosed;
+    }
     if (!out) {
       err << kProgramName << ": "
           << common::TextToUtf8(
@@ -31,7 +40,8 @@ int RunProgram(const std::vector<std::string>& arguments, std::ostream& out, std
   } catch (const std::exception& e) {
     const bool toTerminal = terminal.IsTerminal(platform::ConsoleStream::Error);
     err << kProgramName << ": "
-        << ConsoleText(common::ExceptionUserText(e).In(texts), toTerminal, LineBreaks::Keep) << '\n';
+        << ConsoleText(common::ExceptionUserText(e).In(texts), toTerminal, LineBreaks::Keep)
+        << '\n';
     return kExitUnexpected;
   }
 }

@@ -57,7 +57,7 @@ int RunConsole(const std::vector<std::string>& arguments, std::ostream& out, std
   console.Kinds = options.Kinds;
   ConsoleFrontEnd frontEnd(out, err, console, cancelFlag, terminal, services.Zone);
 
-  if (options.ListRuns || options.Undo) {
+  if (options.ListRuns || options.Undo || options.Redo) {
     try {
       if (options.ListRuns) return ListRuns(out, err, console, journal.Folder, services);
       const int status = UndoFromJournal(options, frontEnd, err, console, journal, services, texts);

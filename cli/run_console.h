@@ -20,6 +20,7 @@ enum ExitStatus : int {
   kExitUsage = 2,
   kExitUnexpected = 3,
   kExitCancelled = 130,
+  kExitOutputClosed = 141,  // as a shell reports a program that SIGPIPE ended
 };
 
 inline constexpr char kProgramName[] = "quillmark-cli";

@@ -5,11 +5,14 @@
 #include <sstream>
 
 #include "batch/journal.h"
+#include "common/system_error.h"
+#include "common/text_convert.h"
 #include "platform/clock.h"
 #include "platform/time_zone.h"
 #include "tests/support/fake_terminal.h"
 #include "tests/support/full_file_system.h"
 #include "tests/support/refusing_file_system.h"
+#include "tests/support/system_errors.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/terminal_checks.h"
 
@@ -195,7 +198,8 @@ TEST_F(RunConsoleTest, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
   EXPECT_EQ(err.str(), "");
   terminal.Dumb = true;  // a terminal that cannot redraw a line gets no progress
   EXPECT_EQ(run({tree.Root()}), kExitStamped);
-  EXPECT_EQ(err.str(), summary);
+  // The file had its time already: the run changed nothing, and there is nothing to undo.
+  EXPECT_EQ(err.str(), "1 file: 1 stamped, 0 failed\n");
 }
 
 #ifndef _WIN32  // a FIFO, and Linux's error texts
@@ -334,7 +338,7 @@ TEST_F(RunConsoleTest, SummaryCountsATreeWithKnownOutcomes) {
 }
 
 #ifndef _WIN32  // times to the nanosecond (Windows keeps 100 ns) and Linux's error texts
-TEST_F(RunConsoleTest, UndoPutsBackWhatTheLastRunChangedAndCanItselfBeUndone) {
+TEST_F(RunConsoleTest, UndoPutsBackWhatTheLastRunChangedAndRedoTakesItBack) {
   const std::string a = tree.Write("m/a.eml", kGood), b = tree.Write("m/b.eml", kGood),
                     c = tree.Write("m/c.eml", kGood);
   for (const std::string& path : {a, b, c})
@@ -354,15 +358,142 @@ TEST_F(RunConsoleTest, UndoPutsBackWhatTheLastRunChangedAndCanItselfBeUndone) {
             std::string::npos)
       << err.str();
   EXPECT_EQ(err.str().substr(err.str().rfind('\n', err.str().size() - 2) + 1),
-            "3 files: 2 put back, 1 left alone (changed since the run), 0 gone; undo with: "
-            "quillmark-cli --undo\n");
+            "3 files: 2 put back, 1 left alone (changed since the run), 0 gone; redo with: "
+            "quillmark-cli --redo\n");
 
-  // The undo was a run with a journal: taking it back stamps a and b again.
+  // The undo was a run with a journal: --redo takes it back and stamps a and b again, and a
+  // plain --undo then takes the run back once more.
   clock = platform::FixedClock({1714558950, 0});
-  EXPECT_EQ(run({"--undo", "-q"}), kExitStamped);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(run({"--redo"}), kExitStamped);
+  EXPECT_EQ(err.str(),
+            "2 files: 2 put back, 0 left alone (changed since the run), 0 gone; undo "
+            "with: quillmark-cli --undo\n");
   EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
   EXPECT_EQ(TempTree::ModificationTime(b), 1300152030);
+  clock = platform::FixedClock({1714559000, 0});
+  EXPECT_EQ(run({"--undo", "-q", "-i"}), kExitSomeFailed);
+  EXPECT_EQ(testing::ModifiedTime(a), (platform::FileTime{1600000000, 123456789}));
+  EXPECT_EQ(run({"--undo"}), kExitStamped);
+  EXPECT_EQ(err.str(),
+            "quillmark-cli: every kept run that changed a file is taken back already; "
+            "there is nothing to undo\n");
+}
+
+// The history as a person meets it: the same command twice, then --undo, takes back the run that
+// changed the times; each --undo steps one run further back; --redo takes back the newest undo.
+TEST_F(RunConsoleTest, UndoStepsBackOneRunAtATimeAndRedoTakesBackTheNewestUndo) {
+  const std::string a = tree.Write("m/a.eml", kGood);
+  const std::string b = tree.Write("n/b.eml", kGood);
+  const std::string c = tree.Write("o/c.eml", kGood);
+  for (const std::string& path : {a, b, c})
+    ASSERT_TRUE(testing::SetModifiedTime(path, {1600000000, 5}));
+  int second = 0;
+  const auto later = [&] { clock = platform::FixedClock({1714558830 + 60 * ++second, 0}); };
+  for (const char* folder : {"m", "n", "o"}) {
+    later();
+    ASSERT_EQ(run({"-q", tree.Path(folder)}), kExitStamped);
+  }
+  later();
+  ASSERT_EQ(run({tree.Path("o")}), kExitStamped);  // the same again: it changes nothing
+  EXPECT_EQ(err.str(), "1 file: 1 stamped, 0 failed\n");
+  const auto times = [&] {
+    return std::vector<int64_t>{testing::ModifiedTime(a).Seconds, testing::ModifiedTime(b).Seconds,
+                                testing::ModifiedTime(c).Seconds};
+  };
+  constexpr int64_t kBefore = 1600000000, kStamped = 1300152030;
+  struct Step {
+    const char* option;
+    std::vector<int64_t> expected;
+  };
+  const Step steps[] = {
+      {"--undo", {kStamped, kStamped, kBefore}}, {"--undo", {kStamped, kBefore, kBefore}},
+      {"--redo", {kStamped, kStamped, kBefore}}, {"--undo", {kStamped, kBefore, kBefore}},
+      {"--undo", {kBefore, kBefore, kBefore}},   {"--redo", {kStamped, kBefore, kBefore}},
+      {"--redo", {kStamped, kStamped, kBefore}}, {"--redo", {kStamped, kStamped, kStamped}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(&step - steps) + ": " + step.option);
+    later();
+    EXPECT_EQ(run({step.option, "-q"}), kExitStamped) << err.str();
+    EXPECT_EQ(times(), step.expected);
+  }
+  later();
+  EXPECT_EQ(run({"--redo"}), kExitStamped);
+  EXPECT_EQ(err.str(), "quillmark-cli: no undo to take back; there is nothing to redo\n");
+}
+
+// An undo that stops early (interrupted, or its journal cannot be written) says how to finish
+// it; a plain --undo then finishes it, counting the files already back as such.
+TEST_F(RunConsoleTest, AnUndoThatStoppedEarlyIsFinishedByAPlainUndo) {
+  const std::string a = tree.Write("m/a.eml", kGood), b = tree.Write("m/b.eml", kGood),
+                    c = tree.Write("m/c.eml", kGood);
+  for (const bool fullDisk : {false, true}) {
+    SCOPED_TRACE(fullDisk ? "full disk" : "interrupted");
+    for (const std::string& path : {a, b, c})
+      ASSERT_TRUE(testing::SetModifiedTime(path, {1600000000, 5}));
+    clock = platform::FixedClock({1714558830 + (fullDisk ? 1000 : 0), 0});
+    ASSERT_EQ(run({"-q", tree.Path("m")}), kExitStamped);
+    const std::vector<std::string> journals = batch::JournalFiles(journal.Folder, files);
+    const std::string stamping = journals.back();
+    clock = platform::FixedClock({1714558900 + (fullDisk ? 1000 : 0), 0});
+    int status = 0;
+    if (fullDisk) {
+      // The head and the record of the first file fit (undone newest first; its record is as
+      // long as the run's), the second record does not.
+      const std::string text = TempTree::ReadAll(stamping);
+      const size_t lastRecord = text.rfind("\nfile ") + 1;
+      const size_t recordLength = text.find('\n', lastRecord) + 1 - lastRecord;
+      const size_t headLength = std::string(
+                                    "quillmark-journal 2\nrun 99\nprogram quillmark-cli\n"
+                                    "started 1714559900.000000000\nundoes \n")
+                                    .size() +
+                                stamping.size();
+      testing::FullFileSystem full(files);
+      full.SpaceLeft = static_cast<int64_t>(headLength + recordLength);
+      const platform::Services onFullDisk{full, zone, *locale};
+      err.str("");
+      status = RunConsole({"--undo", "-i"}, out, err, terminal, cancel, onFullDisk, journal,
+                          common::SourceLanguage());
+      EXPECT_EQ(status, kExitUnexpected);
+      EXPECT_NE(err.str().find("stopped after 1 of 3 files: 1 put back, 0 left alone (changed "
+                               "since the run), 0 gone; finish with: quillmark-cli --undo\n"
+                               "quillmark-cli: Cannot write the undo journal"),
+                std::string::npos)
+          << err.str();
+    } else {
+      RaisingOnWrite raising(cancel);
+      std::ostream interruptingOut(&raising);
+      err.str("");
+      status = RunConsole({"--undo", "-v"}, interruptingOut, err, terminal, cancel, services,
+                          journal, common::SourceLanguage());
+      cancel = false;
+      EXPECT_EQ(status, kExitCancelled);
+      EXPECT_NE(err.str().find("interrupted after 1 of 3 files: 1 put back, 0 left alone (changed "
+                               "since the run), 0 gone; finish with: quillmark-cli --undo\n"),
+                std::string::npos)
+          << err.str();
+    }
+    int back = 0;
+    for (const std::string& path : {a, b, c})
+      back += testing::ModifiedTime(path) == platform::FileTime{1600000000, 5};
+    EXPECT_EQ(back, 1);
+    ASSERT_EQ(run({"--list-runs"}), kExitStamped);
+    EXPECT_NE(out.str().find(fullDisk ? "1 recorded (the run did not finish), unfinished"
+                                      : "1 put back, 0 not (interrupted), unfinished"),
+              std::string::npos)
+        << out.str();
+
+    clock = platform::FixedClock({1714558950 + (fullDisk ? 1000 : 0), 0});
+    EXPECT_EQ(run({"--undo"}), kExitStamped);
+    EXPECT_EQ(err.str(),
+              "3 files: 2 put back, 1 had their earlier time already, 0 left alone "
+              "(changed since the run), 0 gone; redo with: quillmark-cli --redo\n");
+    for (const std::string& path : {a, b, c})
+      EXPECT_EQ(testing::ModifiedTime(path), (platform::FileTime{1600000000, 5}));
+    ASSERT_EQ(run({"--list-runs"}), kExitStamped);
+    EXPECT_EQ(out.str().find("unfinished"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("taken back"), std::string::npos) << out.str();
+  }
 }
 
 TEST_F(RunConsoleTest, UndoOfAGivenJournalAndWithNothingToUndo) {
@@ -417,6 +548,48 @@ TEST_F(RunConsoleTest, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyChange) {
 }
 #endif
 
+// A journal written while the clock was far ahead, by a version that did not number runs, stays
+// behind every numbered run: --undo takes back the run started last, then the one before.
+TEST_F(RunConsoleTest, AJournalNamedForTheFutureIsNotTheLastRun) {
+  const std::string a = tree.Write("a.eml", kGood), x = tree.Write("x.eml", kGood);
+  tree.Write("state/quillmark/run-20990101T000000.000000000Z.journal",
+             "quillmark-journal 2\nprogram quillmark-cli\nstarted 4070908800.000000000\n"
+             "file 2000.000000000 3000.000000000 - " +
+                 batch::EscapeJournalPath(x) + "\nend files=1 changed=1 failed=0\n");
+  TempTree::SetTimes(x, 3000, 3000);  // as that run left it
+  TempTree::SetTimes(a, 1000, 1000);
+  ASSERT_EQ(run({"-q", a}), kExitStamped);
+  EXPECT_EQ(run({"--undo", "-q"}), kExitStamped) << err.str();
+  EXPECT_EQ(TempTree::ModificationTime(a), 1000);
+  EXPECT_EQ(TempTree::ModificationTime(x), 3000);
+  EXPECT_EQ(run({"--undo", "-q"}), kExitStamped) << err.str();
+  EXPECT_EQ(TempTree::ModificationTime(x), 2000);
+}
+
+// An undo whose own journal cannot be made changes nothing and says how to go on, as a run does.
+TEST_F(RunConsoleTest, AnUndoWhoseJournalCannotBeMadeSaysHowToUndoWithoutOne) {
+  const std::string a = tree.Write("a.eml", kGood);
+  TempTree::SetTimes(a, 1000, 1000);
+  ASSERT_EQ(run({"-q", a}), kExitStamped);
+  testing::FullFileSystem readOnly(files);
+  readOnly.CreateError = testing::kReadOnlyError;
+  const platform::Services withReadOnlyHome{readOnly, zone, *locale};
+  err.str("");
+  EXPECT_EQ(RunConsole({"--undo"}, out, err, terminal, cancel, withReadOnlyHome, journal,
+                       common::SourceLanguage()),
+            kExitUnexpected);
+  EXPECT_EQ(err.str(),
+            "quillmark-cli: Cannot make the folder for undo journals \"" + journal.Folder +
+                "\": " + common::TextToUtf8(common::SystemErrorText(testing::kReadOnlyError)) +
+                "\nquillmark-cli: no file was changed; give --no-journal to undo "
+                "without an undo journal\n");
+  EXPECT_EQ(TempTree::ModificationTime(a), 1300152030);
+  EXPECT_EQ(RunConsole({"--undo", "--no-journal", "-q"}, out, err, terminal, cancel,
+                       withReadOnlyHome, journal, common::SourceLanguage()),
+            kExitStamped);
+  EXPECT_EQ(TempTree::ModificationTime(a), 1000);
+}
+
 TEST_F(RunConsoleTest, ListRunsShowsEachKeptJournal) {
   const std::string a = tree.Write("m/a.eml", kGood);
   tree.Write("m/b.eml", kNoDate);
@@ -426,11 +599,12 @@ TEST_F(RunConsoleTest, ListRunsShowsEachKeptJournal) {
   const std::vector<std::string> journals = batch::JournalFiles(journal.Folder, files);
   ASSERT_EQ(journals.size(), 2u);
   EXPECT_EQ(run({"--list-runs"}), kExitStamped);
-  EXPECT_EQ(out.str(), "2024-05-01 19:20:30 +0900  quillmark-cli  1 stamped, 1 failed  " +
-                           tree.Path("m") + "\n  journal: " + journals[0] +
-                           "\n"
-                           "2024-05-01 19:21:40 +0900  quillmark-cli  1 put back, 0 not  undo of " +
-                           journals[0] + "\n  journal: " + journals[1] + "\n");
+  EXPECT_EQ(out.str(),
+            "2024-05-01 19:20:30 +0900  quillmark-cli  1 stamped, 1 failed, taken back  " +
+                tree.Path("m") + "\n  journal: " + journals[0] +
+                "\n"
+                "2024-05-01 19:21:40 +0900  quillmark-cli  1 put back, 0 not  undo of " +
+                journals[0] + "\n  journal: " + journals[1] + "\n");
   EXPECT_EQ(err.str(), "");
 }
 

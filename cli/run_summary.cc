@@ -23,17 +23,17 @@ UserText opening(int done, int total, bool cancelled, bool stopped) {
     return stopped ? UserText(N_(u"stopped while searching folders: "))
                    : UserText(N_(u"interrupted while searching folders: "));
   const auto count = static_cast<uint64_t>(total);
-  return stopped ? UserText(NN_(u"stopped after %1 of %2 file: ", u"stopped after %1 of %2 files: "),
-                            count, {number(done), number(total)})
-                 : UserText(NN_(u"interrupted after %1 of %2 file: ",
-                                u"interrupted after %1 of %2 files: "),
-                            count, {number(done), number(total)});
+  return stopped
+             ? UserText(NN_(u"stopped after %1 of %2 file: ", u"stopped after %1 of %2 files: "),
+                        count, {number(done), number(total)})
+             : UserText(
+                   NN_(u"interrupted after %1 of %2 file: ", u"interrupted after %1 of %2 files: "),
+                   count, {number(done), number(total)});
 }
 
 UserText closing(const std::string& undoCommand) {
   if (undoCommand.empty()) return {};
-  return UserText(N_(u"; undo with: %1"),
-                  {UserText::Outside(common::TextFromUtf8(undoCommand))});
+  return UserText(N_(u"; undo with: %1"), {UserText::Outside(common::TextFromUtf8(undoCommand))});
 }
 
 }  // namespace
@@ -49,14 +49,14 @@ std::string Thousands(int64_t number) {
 }
 
 UserText RunSummary(const RunCounts& counts, const std::string& undoCommand) {
-  UserText summary = opening(counts.Stamped + counts.Failed, counts.Files, counts.Cancelled,
-                             counts.Stopped);
+  UserText summary =
+      opening(counts.Stamped + counts.Failed, counts.Files, counts.Cancelled, counts.Stopped);
   if (counts.DryRun)
     summary += UserText(N_(u"%1 would be stamped, %2 would fail"),
                         {number(counts.Stamped), number(counts.Failed)});
   else
-    summary += UserText(N_(u"%1 stamped, %2 failed"),
-                        {number(counts.Stamped), number(counts.Failed)});
+    summary +=
+        UserText(N_(u"%1 stamped, %2 failed"), {number(counts.Stamped), number(counts.Failed)});
   if (counts.Skipped > 0)
     summary += UserText(NN_(u", %1 path skipped", u", %1 paths skipped"),
                         static_cast<uint64_t>(counts.Skipped), {number(counts.Skipped)});
@@ -79,17 +79,31 @@ std::vector<UserText> LeftAloneLines(const batch::LeftAlone& counts) {
   return lines;
 }
 
-UserText UndoSummary(const UndoSummaryCounts& counts, const std::string& undoCommand) {
+UserText UndoSummary(const UndoSummaryCounts& counts, NextStep step, const std::string& command) {
   const int done =
       counts.Restored + counts.AlreadyBack + counts.LeftAlone + counts.Gone + counts.Failed;
-  UserText summary = opening(done, counts.Files, counts.Cancelled, false) +
+  UserText summary = opening(done, counts.Files, counts.Cancelled, counts.Stopped) +
                      UserText(N_(u"%1 put back, "), {number(counts.Restored)});
   if (counts.AlreadyBack > 0)
     summary += UserText(N_(u"%1 had their earlier time already, "), {number(counts.AlreadyBack)});
   summary += UserText(N_(u"%1 left alone (changed since the run), %2 gone"),
                       {number(counts.LeftAlone), number(counts.Gone)});
   if (counts.Failed > 0) summary += UserText(N_(u", %1 failed"), {number(counts.Failed)});
-  return summary + closing(undoCommand);
+  if (counts.Damaged > 0)
+    summary += UserText(
+        NN_(u", %1 damaged journal line passed over", u", %1 damaged journal lines passed over"),
+        static_cast<uint64_t>(counts.Damaged), {number(counts.Damaged)});
+  if (command.empty()) return summary;
+  const UserText shown = UserText::Outside(common::TextFromUtf8(command));
+  switch (step) {
+    case NextStep::Undo:
+      return summary + UserText(N_(u"; undo with: %1"), {shown});
+    case NextStep::Redo:
+      return summary + UserText(N_(u"; redo with: %1"), {shown});
+    case NextStep::Finish:
+      return summary + UserText(N_(u"; finish with: %1"), {shown});
+  }
+  return summary;
 }
 
 UserText ReasonName(batch::FailureKind kind) {
@@ -112,10 +126,12 @@ UserText ReasonName(batch::FailureKind kind) {
 
 UserText FailuresByReason(const std::vector<batch::FailureKind>& failures) {
   if (failures.size() <= kFailuresCountedByReason) return {};
-  static constexpr std::array kKinds = {
-      batch::FailureKind::Other,          batch::FailureKind::Unreadable,
-      batch::FailureKind::NoDate,         batch::FailureKind::DateNotUnderstood,
-      batch::FailureKind::OutsideFileTimes, batch::FailureKind::NotWritten};
+  static constexpr std::array kKinds = {batch::FailureKind::Other,
+                                        batch::FailureKind::Unreadable,
+                                        batch::FailureKind::NoDate,
+                                        batch::FailureKind::DateNotUnderstood,
+                                        batch::FailureKind::OutsideFileTimes,
+                                        batch::FailureKind::NotWritten};
   std::array<int64_t, kKinds.size()> counts{};
   for (const batch::FailureKind kind : failures) ++counts[static_cast<size_t>(kind)];
   std::array<size_t, kKinds.size()> order{};

@@ -41,12 +41,24 @@ struct UndoSummaryCounts {
   int LeftAlone = 0;
   int Gone = 0;
   int Failed = 0;
+  int Damaged = 0;  // journal lines passed over
   bool Cancelled = false;
+  bool Stopped = false;  // ended by a journal of its own that could not be written
+};
+
+// What the command after an undo's summary does.
+enum class NextStep {
+  Undo,    // takes back a redo
+  Redo,    // takes back the undo
+  Finish,  // finishes an undo (or redo) that stopped early
 };
 
 // "3 files: 2 put back, 1 left alone (changed since the run), 0 gone"; already-back and failed
-// files when there are any; "interrupted after …" as above; then the undo command.
-common::UserText UndoSummary(const UndoSummaryCounts& counts, const std::string& undoCommand);
+// files when there are any; ", 1 damaged journal line passed over" when some were; "interrupted
+// after …" and "stopped after …" as above; then "; redo with: " (or "; undo with: ",
+// "; finish with: ") and the command when there is one.
+common::UserText UndoSummary(const UndoSummaryCounts& counts, NextStep step,
+                             const std::string& command);
 
 // Failures above this many get the line that counts them by reason.
 inline constexpr size_t kFailuresCountedByReason = 10;

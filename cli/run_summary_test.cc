@@ -46,15 +46,23 @@ TEST(RunSummaryTest, CountsWhatBecameOfTheFilesAndHowToUndo) {
 }
 
 TEST(RunSummaryTest, AnUndoSaysWhatWasPutBackAndWhatWasNot) {
-  EXPECT_EQ(written(UndoSummary({3, 2, 0, 1, 0, 0, false}, "quillmark-cli --undo")),
-            "3 files: 2 put back, 1 left alone (changed since the run), 0 gone; undo with: "
-            "quillmark-cli --undo");
-  EXPECT_EQ(written(UndoSummary({5, 1, 1, 0, 1, 1, false}, "")),
+  EXPECT_EQ(
+      written(UndoSummary({3, 2, 0, 1, 0, 0, 0, false}, NextStep::Redo, "quillmark-cli --redo")),
+      "3 files: 2 put back, 1 left alone (changed since the run), 0 gone; redo with: "
+      "quillmark-cli --redo");
+  EXPECT_EQ(written(UndoSummary({5, 1, 1, 0, 1, 1, 0, false}, NextStep::Redo, "")),
             "5 files: 1 put back, 1 had their earlier time already, 0 left alone (changed since "
             "the run), 1 gone, 1 failed");
-  EXPECT_EQ(written(UndoSummary({1000, 10, 0, 0, 0, 0, true}, "")),
+  EXPECT_EQ(written(UndoSummary({1000, 10, 0, 0, 0, 0, 0, true}, NextStep::Finish,
+                                "quillmark-cli --undo")),
             "interrupted after 10 of 1,000 files: 10 put back, 0 left alone (changed since the "
-            "run), 0 gone");
+            "run), 0 gone; finish with: quillmark-cli --undo");
+  EXPECT_EQ(written(UndoSummary({4, 2, 0, 0, 0, 0, 1, false, true}, NextStep::Finish, "x")),
+            "stopped after 2 of 4 files: 2 put back, 0 left alone (changed since the run), 0 "
+            "gone, 1 damaged journal line passed over; finish with: x");
+  EXPECT_EQ(written(UndoSummary({2, 0, 2, 0, 0, 0, 3, false}, NextStep::Undo, "y")),
+            "2 files: 0 put back, 2 had their earlier time already, 0 left alone (changed since "
+            "the run), 0 gone, 3 damaged journal lines passed over; undo with: y");
 }
 
 // Above ten failures they are counted by reason, the most frequent first; up to ten, not.
@@ -70,9 +78,7 @@ TEST(RunSummaryTest, ManyFailuresAreCountedByReasonMostFrequentFirst) {
         {FailureKind::NoDate, 2900},
         {FailureKind::DateNotUnderstood, 400}},
        "3,465 failed: 2,900 no Date header, 400 date not understood, 165 outside 1980–2107"},
-      {{{FailureKind::Other, 4},
-        {FailureKind::NotWritten, 4},
-        {FailureKind::Unreadable, 4}},
+      {{{FailureKind::Other, 4}, {FailureKind::NotWritten, 4}, {FailureKind::Unreadable, 4}},
        "12 failed: 4 unreadable, 4 time not set, 4 other"},
   };
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@ std::string SystemErrorMessage(int code) {
 
 bool IsNotFoundError(int code) { return code == ENOENT; }
 bool IsAlreadyExistsError(int code) { return code == EEXIST; }
+bool IsBusyError(int code) { return code == EAGAIN; }
 
 const int kErrorInvalidArgument = EINVAL;
 const int kErrorIsAFolder = EISDIR;

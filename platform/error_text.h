@@ -14,6 +14,9 @@ std::string SystemErrorMessage(int code);
 bool IsNotFoundError(int code);
 // Creating a file whose name exists already.
 bool IsAlreadyExistsError(int code);
+// Opening a file that another process holds open (a lock on Linux, a share mode on Windows):
+// waiting a moment may help.
+bool IsBusyError(int code);
 
 // An argument the system rejects (a packed date that names no day, a name with a NUL).
 extern const int kErrorInvalidArgument;

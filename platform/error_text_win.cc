@@ -24,6 +24,10 @@ bool IsAlreadyExistsError(int code) {
   return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
 }
 
+bool IsBusyError(int code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
 const int kErrorInvalidArgument = ERROR_INVALID_PARAMETER;
 // What opening a folder as a file gives on Windows.
 const int kErrorIsAFolder = ERROR_ACCESS_DENIED;

@@ -134,6 +134,11 @@ class SystemWritableFile final : public WritableFile {
     return 0;
   }
   int SetLastWriteTime(int64_t unixSeconds, int32_t nanoseconds) override {
+    // A time beyond what a FILETIME holds (a hostile journal may name one) is refused before
+    // the arithmetic could overflow.
+    constexpr int64_t kMaxSeconds = (INT64_MAX - kUnixEpochTicks) / 10'000'000 - 1;
+    if (unixSeconds > kMaxSeconds || unixSeconds < -kUnixEpochTicks / 10'000'000 - 1)
+      return ERROR_INVALID_PARAMETER;
     const int64_t ticks = unixSeconds * 10'000'000 + nanoseconds / 100 + kUnixEpochTicks;
     if (ticks < 0) return ERROR_INVALID_PARAMETER;
     FILETIME time;

@@ -1,5 +1,6 @@
 // The real quillmark-cli as a child process, while things go wrong: an error log that cannot be
-// written, FIFOs named like messages, a huge file without line breaks, and the program killed
+// written, FIFOs named like messages, a huge file without line breaks, journals that are huge,
+// damaged or no files at all, a reader of standard output that goes away, and the program killed
 // or interrupted at random moments. Every child has a time limit: one that is still running
 // then is killed and the test fails.
 #include <errno.h>
@@ -149,11 +150,12 @@ TEST(CliFaultTest, FifosNamedLikeMessagesAreLeftOutWithoutWaitingAndNamed) {
   EXPECT_FALSE(outcome.Hung);
   EXPECT_EQ(outcome.Status, 1) << outcome.Err;
   EXPECT_EQ(outcome.Out, "2011-03-15 01:20:30 +0000  " + a + "\n");
-  EXPECT_EQ(outcome.Err, "quillmark-cli: '" + fifo + "' の日時を変更できません: 通常のファイルではありません\n" +
-                             "quillmark-cli: '" + inside +
-                             "' の日時を変更できません: 通常のファイルではありません\n" +
-                             "ファイル 1 件: 変更 1 件、失敗 0 件、処理しなかったパス 2 件。元に戻すには: "
-                             "quillmark-cli --undo\n");
+  EXPECT_EQ(outcome.Err,
+            "quillmark-cli: '" + fifo + "' の日時を変更できません: 通常のファイルではありません\n" +
+                "quillmark-cli: '" + inside +
+                "' の日時を変更できません: 通常のファイルではありません\n" +
+                "ファイル 1 件: 変更 1 件、失敗 0 件、処理しなかったパス 2 件。元に戻すには: "
+                "quillmark-cli --undo\n");
   EXPECT_EQ(TempTree::ModificationTime(a), kStamped);
   EXPECT_EQ(tree.Snapshot(), before);
 }
@@ -397,6 +399,154 @@ TEST(CliFaultTest, KilledOrInterruptedAtRandomMomentsChangesNothingButTimeStamps
   // Signals land before the start and after the end too, but enough must land in the middle
   // of the stamping, or the test shows little.
   EXPECT_GE(partlyStamped, 5);
+}
+
+// Runs quillmark-cli with the journals in `state`, its output through `| head -1` when
+// pipedToHead; the status is the program's own (not head's).
+Outcome runWithState(const TempTree& state, const std::vector<std::string>& arguments,
+                     bool pipedToHead = false) {
+  std::vector<std::string> command = {QUILLMARK_CLI_PROGRAM};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const std::string statusFile = state.Path("status");
+  if (pipedToHead) {
+    std::string script = "{ \"$0\"";
+    for (size_t i = 1; i < command.size(); ++i) script += " \"$" + std::to_string(i) + "\"";
+    script += "; echo $? >\"$" + std::to_string(command.size()) + "\"; } | head -1 >/dev/null";
+    command.insert(command.begin(), {"/bin/sh", "-c", script});
+    command.push_back(statusFile);
+  }
+  ChildProcess child(command, {"TZ=UTC", "LANG=en_US.UTF-8", "XDG_STATE_HOME=" + state.Root()});
+  Watchdog watchdog(std::chrono::seconds(60), "quillmark-cli", [&] { child.Signal(SIGKILL); });
+  Outcome outcome;
+  outcome.Status = child.Wait();
+  outcome.Hung = watchdog.Stop();
+  outcome.Out = child.Out;
+  outcome.Err = child.Err;
+  if (pipedToHead) outcome.Status = std::stoi(TempTree::ReadAll(statusFile));
+  return outcome;
+}
+
+// The one journal in the state folder (which holds the folder's lock file too).
+std::string onlyJournal(const TempTree& tree) {
+  for (const auto& entry : std::filesystem::directory_iterator(tree.Path("quillmark")))
+    if (entry.path().extension() == ".journal") return entry.path().string();
+  return {};
+}
+
+std::string lastLine(const std::string& text) {
+  return text.substr(text.rfind('\n', text.size() - 2) + 1);
+}
+
+// Journals that would stall a reader: a line of 100 MB (sparse, NULs), and journals that are a
+// link to /dev/zero or a FIFO, named with --undo= or found in the folder. Each is read or refused
+// at once, in little memory; the damaged line is named and the records around it are used.
+TEST(CliJournalFaultTest, JournalsThatWouldStallTheReaderAreReadOrRefusedAtOnce) {
+  TempTree tree;
+  const std::string a = write(tree, "a.eml", kMessage), b = write(tree, "b.eml", kMessage);
+  const std::string folder = tree.Path("quillmark");
+  tree.MakeFolder("quillmark");
+  const std::string huge = folder + "/run-000001-20240501T000000.000000000Z.journal";
+  const std::string head =
+      "quillmark-journal 2\nrun 1\nprogram quillmark-cli\n"
+      "file 1000000000.000000000 1300152030.000000000 - " +
+      a + "\ntarget ";
+  const std::string rest = "\nfile 1000000000.000000000 1300152030.000000000 - " + b +
+                           "\nend files=2 changed=2 failed=0\n";
+  const off_t lineLength = off_t{100} << 20;
+  const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, head.data(), head.size()), ssize_t(head.size()));
+  ASSERT_EQ(::pwrite(fd, rest.data(), rest.size(), off_t(head.size()) + lineLength),
+            ssize_t(rest.size()));
+  ::close(fd);
+  for (const std::string& path : {a, b}) TempTree::SetTimes(path, kStamped, kStamped);
+  const std::string zero =
+      tree.Link("/dev/zero", "quillmark/run-000002-20240501T000000.000000000Z.journal");
+  const std::string fifo = tree.Fifo("quillmark/run-000003-20240501T000000.000000000Z.journal");
+
+  Outcome outcome = runWithState(tree, {"--undo=" + huge, "--no-journal"});
+  EXPECT_FALSE(outcome.Hung);
+  EXPECT_EQ(outcome.Status, 1) << outcome.Err;
+  EXPECT_EQ(outcome.Err,
+            "2 files: 2 put back, 0 left alone (changed since the run), 0 gone, 1 "
+            "damaged journal line passed over\n");
+  EXPECT_EQ(TempTree::ModificationTime(a), kUntouched);
+  EXPECT_EQ(TempTree::ModificationTime(b), kUntouched);
+
+  for (const std::string& path : {zero, fifo}) {
+    outcome = runWithState(tree, {"--undo=" + path});
+    EXPECT_FALSE(outcome.Hung);
+    EXPECT_EQ(outcome.Status, 3);
+    EXPECT_EQ(outcome.Err, "quillmark-cli: \"" + path +
+                               "\" is not a regular file; only a regular file is read as an undo "
+                               "journal\n");
+  }
+  outcome = runWithState(tree, {"--list-runs"});
+  EXPECT_FALSE(outcome.Hung);
+  EXPECT_EQ(outcome.Status, 1);
+  EXPECT_NE(outcome.Out.find("2 stamped, 0 failed, 1 damaged line (line 5)  "), std::string::npos)
+      << outcome.Out;
+  EXPECT_NE(outcome.Err.find("cannot list a run: \"" + zero + "\" is not a regular file"),
+            std::string::npos)
+      << outcome.Err;
+  EXPECT_NE(outcome.Err.find("cannot list a run: \"" + fifo + "\" is not a regular file"),
+            std::string::npos);
+  // The largest child this test program has waited for; every one of them is small.
+  struct rusage usage = {};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kilobytes";
+}
+
+// 4 KiB of NULs in place of a record in the middle of a real run's journal, as a crash can leave:
+// the undo names the damage, puts back every other file and ends with status 1.
+TEST(CliJournalFaultTest, NulsInTheMiddleOfAJournalCostOnlyTheirLine) {
+  TempTree tree;
+  std::vector<std::string> files;
+  for (int i = 0; i < 20; ++i)
+    files.push_back(write(tree, "mail/m" + std::to_string(i) + ".eml", kMessage));
+  ASSERT_EQ(runWithState(tree, {"-q", tree.Path("mail")}).Status, 0);
+  const std::string journal = onlyJournal(tree);
+  std::string text = TempTree::ReadAll(journal);
+  size_t start = 0;
+  for (int line = 1; line < 15; ++line) start = text.find('\n', start) + 1;
+  const size_t end = text.find('\n', start);
+  const std::string lost = text.substr(start, end - start);
+  ASSERT_EQ(lost.rfind("file ", 0), 0u) << lost;
+  text.replace(start, end - start, std::string(4096, '\0'));
+  tree.Write("quillmark/" + std::filesystem::path(journal).filename().string(), text);
+
+  const Outcome outcome = runWithState(tree, {"--undo", "-i"});
+  EXPECT_EQ(outcome.Status, 1);
+  EXPECT_EQ(lastLine(outcome.Err),
+            "19 files: 19 put back, 0 left alone (changed since the run), 0 gone, 1 damaged "
+            "journal line passed over; redo with: quillmark-cli --redo\n");
+  int back = 0;
+  for (const std::string& f : files) back += TempTree::ModificationTime(f) == kUntouched;
+  EXPECT_EQ(back, 19);
+  const Outcome listed = runWithState(tree, {"--list-runs"});
+  EXPECT_NE(listed.Out.find("1 damaged line (line 15)"), std::string::npos) << listed.Out;
+}
+
+// `-v ... | head -1`: the reader of standard output goes away. The run ends as an interrupt ends
+// it (the journal complete, nothing changed beyond it) with status 141, and undo puts back
+// every file it changed.
+TEST(CliJournalFaultTest, AReaderOfStandardOutputThatGoesAwayEndsTheRunLikeAnInterrupt) {
+  TempTree tree;
+  std::vector<std::string> files;
+  for (int i = 0; i < 2000; ++i)
+    files.push_back(write(tree, "mail/m" + std::to_string(i) + ".eml", kMessage));
+  const Outcome outcome = runWithState(tree, {"-v", tree.Path("mail")}, true);
+  EXPECT_FALSE(outcome.Hung);
+  EXPECT_EQ(outcome.Status, 141) << outcome.Err;
+  EXPECT_NE(outcome.Err.find("quillmark-cli: standard output was closed by its reader\n"),
+            std::string::npos)
+      << outcome.Err;
+  const std::string journal = TempTree::ReadAll(onlyJournal(tree));
+  EXPECT_NE(journal.find("\nend files=2000 "), std::string::npos) << "the journal is complete";
+
+  const Outcome undo = runWithState(tree, {"--undo", "-q"});
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  for (const std::string& f : files) ASSERT_EQ(TempTree::ModificationTime(f), kUntouched) << f;
 }
 
 }  // namespace

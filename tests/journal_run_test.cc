@@ -200,8 +200,8 @@ TEST_F(JournalRunTest, UndoOfAFileReachedSeveralTimesPutsBackItsFirstTime) {
   const std::string twice = tree.Path("mail/1.eml");
   const std::string hardLink = tree.Path("mail/sub/hard.eml");
   ASSERT_EQ(::link(twice.c_str(), hardLink.c_str()), 0);
-  const std::vector<std::string> targets = {twice, twice, hardLink, tree.Path("mail"),
-                                            tree.Path("mail/"), twice};
+  const std::vector<std::string> targets = {
+      twice, twice, hardLink, tree.Path("mail"), tree.Path("mail/"), twice};
   struct Shape {
     const char* what;
     bool ignoreErrors;
@@ -213,7 +213,7 @@ TEST_F(JournalRunTest, UndoOfAFileReachedSeveralTimesPutsBackItsFirstTime) {
       {"read ahead, errors ignored", true, {4, 64, false}},
       {"read and stamped ahead", true, {4, 64, true}},
   };
-  constexpr size_t kListed = 2 * 13 + 4;  // the folder twice, the file named four times
+  constexpr size_t kListed = 2 * 13 + 4;       // the folder twice, the file named four times
   std::vector<std::string> sequentialRecords;  // the journal of the run one file at a time
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
@@ -291,9 +291,8 @@ TEST_F(JournalRunTest, AFileThatCannotBeOpenedHasNoRecordAndKeepsItsTime) {
   EXPECT_EQ(read.Counts.Failed, 1);
 
   RecordingFrontEnd undoFrontEnd;
-  const batch::UndoCounts counts = batch::UndoJournal(read, nullptr, true, undoFrontEnd,
-                                                      {refusing, zone, *locale},
-                                                      common::SourceLanguage());
+  const batch::UndoCounts counts = batch::UndoJournal(
+      read, nullptr, true, undoFrontEnd, {refusing, zone, *locale}, common::SourceLanguage());
   EXPECT_EQ(counts.Restored, static_cast<int>(before.size()) - 1);
   EXPECT_TRUE(undoFrontEnd.Failed.empty());
   EXPECT_EQ(timesNow(before), before);
@@ -441,7 +440,9 @@ class KillingFileSystem : public testing::FullFileSystem {
     std::unique_ptr<platform::WritableFile> file =
         FullFileSystem::OpenExistingForWriting(path, append, error);
     if (!file) return nullptr;
-    return std::make_unique<Killing>(std::move(file), ++FOpened == FAt, FAfter);
+    // Only the messages count; the journal folder's lock file is opened for writing too.
+    const bool message = path.size() > 4 && path.compare(path.size() - 4, 4, ".eml") == 0;
+    return std::make_unique<Killing>(std::move(file), message && ++FOpened == FAt, FAfter);
   }
 
  private:

@@ -239,7 +239,7 @@ std::string everythingSaid(const TempTree& tree, const std::string& name,
 // Words an English text may leave in a Japanese one: the program's name and options, the header's
 // name, the standard's and the forms it names, the file type, the zone of a time.
 const std::set<std::string> kNamesInJapanese = {
-    "quillmark", "cli", "undo", "journal", "Date", "RFC", "eml", "UTC", "run", "TIME",
+    "quillmark", "cli", "undo", "redo", "journal", "Date", "RFC", "eml", "UTC", "run", "TIME",
     "Mon",       "Tue", "Sun",  "hhmm",    "UT",   "GMT", "EST", "EDT", "CST", "CDT",
     "MST",       "MDT", "PST",  "PDT"};
 

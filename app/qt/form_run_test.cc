@@ -83,8 +83,7 @@ struct Window {
                                     files ? Services{*files, quillmark::platform::SystemTimeZone(),
                                                      quillmark::platform::UserDateLocale()}
                                           : program.Services,
-                                    run ? std::move(run) : std::move(program.Run),
-                                    program.Texts};
+                                    run ? std::move(run) : std::move(program.Run), program.Texts};
     Form = std::make_unique<FormMainWidget>(std::move(environment), Boxes);
     Form->show();
   }
@@ -316,9 +315,9 @@ class FormRunTest : public QObject {
                      .match(report[0])
                      .hasMatch(),
                  qPrintable(report[0]));
-        QCOMPARE(report.mid(1), (QStringList{"Some files could not be processed.", "[File name]",
-                                             bad, "[Error details]", "'' is not a date or time.",
-                                             ""}));
+        QCOMPARE(report.mid(1),
+                 (QStringList{"Some files could not be processed.", "[File name]", bad,
+                              "[Error details]", "'' is not a date or time.", ""}));
       } else {
         QCOMPARE(warnings[0], sevenLineBox(bad, kUndatedDetail));
         QCOMPARE(report[1], QString("エラーが発生したファイルがあります。"));
@@ -417,7 +416,7 @@ class FormRunTest : public QObject {
     QFile journal(folder.filePath("state/quillmark/" + journals.first()));
     QVERIFY(journal.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(journal.readAll());
-    QVERIFY2(text.startsWith("quillmark-journal 2\nprogram quillmark\n"), qPrintable(text));
+    QVERIFY2(text.startsWith("quillmark-journal 2\nrun 1\nprogram quillmark\n"), qPrintable(text));
     // The time it gets, the identity of the file changed, and its path.
     const QRegularExpression record(" 1300184430\\.000000000 [0-9a-f]+:[0-9a-f]+ " +
                                     QRegularExpression::escape(good) + "\n");
