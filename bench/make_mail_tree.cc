@@ -214,21 +214,21 @@ int writeKindsTrees(const std::string& root, int count, Random& r) {
     emlBytes += static_cast<int64_t>(text.size());
 
     const size_t end = text.find("\r\n\r\n") + 4;
-    quillmark::testing::OutlookItemSpec spec;
-    spec.UnicodeHeaders = text.substr(0, end);
+    quillmark::testing::OutlookItemShape shape;
+    shape.UnicodeHeaders = text.substr(0, end);
     if (i % 5 != 0)
-      spec.SubmitTime = quillmark::testing::FileTimeOf(883612800 + r.Below(850'000'000));
+      shape.SubmitTime = quillmark::testing::FileTimeOf(883612800 + r.Below(850'000'000));
     // The headers take twice their size as UTF-16; the rest of the size is the body, and an
     // attachment takes half of it in every fourth item.
     const size_t rest = size > 2 * end + 4096 ? size - 2 * end - 4096 : 0;
     std::string body = text.substr(end);
     if (i % 4 == 0) {
-      spec.Attachments = {body.substr(0, rest / 2)};
+      shape.Attachments = {body.substr(0, rest / 2)};
       body = body.substr(rest / 2);
     }
     body.resize(std::min(body.size(), i % 4 == 0 ? rest / 2 : rest));
-    spec.Body = body;
-    const std::string item = quillmark::testing::WriteOutlookItem(spec).Bytes;
+    shape.Body = body;
+    const std::string item = quillmark::testing::WriteOutlookItem(shape).Bytes;
     writeFile(root + "/msg" + box + "/m" + std::to_string(i) + ".msg", item);
     msgBytes += static_cast<int64_t>(item.size());
   }

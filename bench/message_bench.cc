@@ -158,13 +158,13 @@ const std::u16string& outlookItemOf(size_t size, bool headersOnly) {
   static std::map<std::pair<size_t, bool>, std::u16string> files;
   auto it = files.find({size, headersOnly});
   if (it == files.end()) {
-    testing::OutlookItemSpec spec;
-    if (!headersOnly) spec.SubmitTime = testing::FileTimeOf(1300152031);
-    spec.UnicodeHeaders = kHeaderBlock;
-    spec.Attachments = {bodyOf(size > 8 * 1024 ? size - 8 * 1024 : 0)};
+    testing::OutlookItemShape shape;
+    if (!headersOnly) shape.SubmitTime = testing::FileTimeOf(1300152031);
+    shape.UnicodeHeaders = kHeaderBlock;
+    shape.Attachments = {bodyOf(size > 8 * 1024 ? size - 8 * 1024 : 0)};
     const std::filesystem::path path =
         folder.Path / ("item-" + std::to_string(size) + (headersOnly ? "-headers" : "") + ".msg");
-    std::ofstream(path, std::ios::binary) << testing::WriteOutlookItem(spec).Bytes;
+    std::ofstream(path, std::ios::binary) << testing::WriteOutlookItem(shape).Bytes;
     it = files.emplace(std::pair(size, headersOnly), common::TextFromUtf8(path.string())).first;
   }
   return it->second;

@@ -15,7 +15,7 @@ namespace {
 using testing::CfbImage;
 using testing::CfbNode;
 using testing::FileTimeOf;
-using testing::OutlookItemSpec;
+using testing::OutlookItemShape;
 using testing::WriteCompoundFile;
 using testing::WriteOutlookItem;
 
@@ -126,25 +126,25 @@ constexpr char kHeaders[] =
 TEST(OutlookItemTest, ReadsTheTimesAndTheTransportHeaders) {
   struct Case {
     const char* Name;
-    OutlookItemSpec Spec;
+    OutlookItemShape Shape;
     std::optional<uint64_t> Submit;
     std::optional<uint64_t> Delivery;
     std::optional<std::string> Headers;
   };
-  OutlookItemSpec sentOnly;
+  OutlookItemShape sentOnly;
   sentOnly.SubmitTime = FileTimeOf(kSent, 1234567);
-  OutlookItemSpec unicodeHeaders;
+  OutlookItemShape unicodeHeaders;
   unicodeHeaders.UnicodeHeaders = kHeaders;
-  OutlookItemSpec eightBitHeaders;
+  OutlookItemShape eightBitHeaders;
   eightBitHeaders.EightBitHeaders = kHeaders;
   eightBitHeaders.SectorShift = 12;
-  OutlookItemSpec both = sentOnly;
+  OutlookItemShape both = sentOnly;
   both.UnicodeHeaders = kHeaders;
   both.PropertiesFirst = true;
-  OutlookItemSpec draft;
+  OutlookItemShape draft;
   draft.DeliveryTime = FileTimeOf(kDelivered);
   draft.Attachments = {pattern(30000, 1), pattern(500, 2)};
-  OutlookItemSpec neither;
+  OutlookItemShape neither;
   neither.Recipients = 0;
   const Case cases[] = {
       {"sent time only", sentOnly, FileTimeOf(kSent, 1234567), {}, {}},
@@ -157,7 +157,7 @@ TEST(OutlookItemTest, ReadsTheTimesAndTheTransportHeaders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    MemoryFile file(WriteOutlookItem(c.Spec).Bytes);
+    MemoryFile file(WriteOutlookItem(c.Shape).Bytes);
     const OutlookItem item = ReadOutlookItem(file);
     EXPECT_EQ(item.Times.SubmitTime, c.Submit);
     EXPECT_EQ(item.Times.DeliveryTime, c.Delivery);
@@ -167,13 +167,13 @@ TEST(OutlookItemTest, ReadsTheTimesAndTheTransportHeaders) {
 
 // Attachments are never read: a 20 MB item costs a few sectors more than a small one.
 TEST(OutlookItemTest, ReadsOnlyTheSectorsItNeeds) {
-  OutlookItemSpec spec;
-  spec.UnicodeHeaders = std::string(kHeaders) + std::string(6000, 'x');
-  spec.Attachments = {pattern(20u << 20, 1), pattern(40000, 2)};
-  MemoryFile large(WriteOutlookItem(spec).Bytes);
+  OutlookItemShape shape;
+  shape.UnicodeHeaders = std::string(kHeaders) + std::string(6000, 'x');
+  shape.Attachments = {pattern(20u << 20, 1), pattern(40000, 2)};
+  MemoryFile large(WriteOutlookItem(shape).Bytes);
   ReadOutlookItem(large);
-  spec.Attachments = {};
-  MemoryFile small(WriteOutlookItem(spec).Bytes);
+  shape.Attachments = {};
+  MemoryFile small(WriteOutlookItem(shape).Bytes);
   ReadOutlookItem(small);
   EXPECT_LT(large.BytesRead, 64 << 10);
   EXPECT_LT(large.BytesRead, small.BytesRead + 16 * 512);
@@ -266,12 +266,12 @@ TEST(OutlookItemTest, DamagedFilesAreNoReadableItem) {
       {"not a compound file", [&](CfbImage& im) { im.Bytes[0] = 'F'; }},
       {"unknown sector size", [&](CfbImage& im) { put32(im.Bytes, 30, 0x0006000A); }},
   };
-  OutlookItemSpec spec;
-  spec.UnicodeHeaders = std::string(kHeaders) + std::string(5000, 'x');
-  spec.Attachments = {pattern(3000, 1)};
+  OutlookItemShape shape;
+  shape.UnicodeHeaders = std::string(kHeaders) + std::string(5000, 'x');
+  shape.Attachments = {pattern(3000, 1)};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    CfbImage image = WriteOutlookItem(spec);
+    CfbImage image = WriteOutlookItem(shape);
     c.Apply(image);
     MemoryFile file(image.Bytes);
     EXPECT_THROW(ReadOutlookItem(file), ECompoundFileUnreadable);

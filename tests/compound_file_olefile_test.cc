@@ -50,12 +50,12 @@ TEST(CompoundFileOlefileTest, IndependentReaderFindsEveryStreamTheWriterWrote) {
     int Shift;
     CfbNode Root;
   };
-  testing::OutlookItemSpec unicode;
+  testing::OutlookItemShape unicode;
   unicode.SubmitTime = testing::FileTimeOf(1300152031);
   unicode.UnicodeHeaders = "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n" + std::string(5000, 'h');
   unicode.Attachments = {bytes(100, 1), bytes(70000, 2)};
   unicode.Recipients = 3;
-  testing::OutlookItemSpec eightBit;
+  testing::OutlookItemShape eightBit;
   eightBit.EightBitHeaders = "Date: Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n";
   eightBit.DeliveryTime = testing::FileTimeOf(1300155600);
   eightBit.Attachments = {bytes(5000, 3)};

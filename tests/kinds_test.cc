@@ -17,7 +17,7 @@ namespace {
 
 using testing::ChildProcess;
 using testing::FileTimeOf;
-using testing::OutlookItemSpec;
+using testing::OutlookItemShape;
 using testing::TempTree;
 
 constexpr int64_t kUntouched = 1000000000;
@@ -64,7 +64,7 @@ std::string emlx(const std::string& message) {
          "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict/></plist>\n";
 }
 
-std::string item(const OutlookItemSpec& spec) { return testing::WriteOutlookItem(spec).Bytes; }
+std::string item(const OutlookItemShape& shape) { return testing::WriteOutlookItem(shape).Bytes; }
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -87,17 +87,17 @@ TEST(KindsTest, EveryKindIsStampedAsItsEmlTwin) {
        "Wed, 12 Jan 2011 10:00:00 -0500");
   pair("mail/apple/2.partial.EMLX", emlx(eml("Sat, 1 Jul 2023 23:59:59 GMT")),
        "Sat, 1 Jul 2023 23:59:59 GMT");
-  OutlookItemSpec sent;
+  OutlookItemShape sent;
   sent.SubmitTime = FileTimeOf(1688255999, 9'999'999);  // 2023-07-01 23:59:59.999 UTC
   sent.Attachments = {std::string(30000, 'a')};
   pair("mail/outlook/sent.msg", item(sent), "Sat, 1 Jul 2023 23:59:59 +0000");
-  OutlookItemSpec headers;
+  OutlookItemShape headers;
   headers.UnicodeHeaders =
       "Received: by x; Mon, 2 Jan 2012 00:00:00 +0000\r\n"
       "Date: Sun, 1 Jan 2012 09:08:07 +0900\r\n\r\n";
   headers.SectorShift = 12;
   pair("mail/outlook/HEADERS.MSG", item(headers), "Sun, 1 Jan 2012 09:08:07 +0900");
-  OutlookItemSpec eightBit;
+  OutlookItemShape eightBit;
   eightBit.EightBitHeaders = "Date: Thu, 31 Oct 2019 12:00:00 -0700\r\n\r\n";
   pair("mail/outlook/8bit.msg", item(eightBit), "Thu, 31 Oct 2019 12:00:00 -0700");
   pair("mail/Maildir/cur/1300000000.M1P1.host:2,S", eml("Fri, 1 Feb 2013 01:02:03 +0100"),
@@ -150,10 +150,10 @@ TEST(KindsTest, EveryKindIsStampedAsItsEmlTwin) {
 // files of each kind: each failure is named and the file keeps its time.
 TEST(KindsTest, ItemsWithoutASentTimeAndDamagedFilesFailWithAWord) {
   const TempTree tree;
-  OutlookItemSpec draft;
+  OutlookItemShape draft;
   draft.DeliveryTime = FileTimeOf(1300152031);
   const std::string draftPath = write(tree, "draft.msg", item(draft));
-  OutlookItemSpec receivedOnly;
+  OutlookItemShape receivedOnly;
   receivedOnly.EightBitHeaders = "Received: by x; Tue, 15 Mar 2011 10:20:31 +0900\r\n\r\n";
   const std::string receivedPath = write(tree, "received.msg", item(receivedOnly));
   const std::string neither = write(tree, "neither.msg", item({}));
@@ -200,7 +200,7 @@ TEST(KindsTest, ItemsWithoutASentTimeAndDamagedFilesFailWithAWord) {
 // the run is the .eml run it always was.
 TEST(KindsTest, KindsNotAskedForAreLeftAloneWithAWord) {
   const TempTree tree;
-  OutlookItemSpec sent;
+  OutlookItemShape sent;
   sent.SubmitTime = FileTimeOf(1300152031);
   write(tree, "mail/a.eml", eml("Tue, 15 Mar 2011 10:20:31 +0900"));
   write(tree, "mail/b.msg", item(sent));

@@ -247,7 +247,7 @@ inline CfbImage WriteCompoundFile(const CfbNode& root, int sectorShift = 9) {
 }
 
 // Outlook items, after the published .msg layout.
-struct OutlookItemSpec {
+struct OutlookItemShape {
   std::optional<uint64_t> SubmitTime;    // PidTagClientSubmitTime, a FILETIME
   std::optional<uint64_t> DeliveryTime;  // PidTagMessageDeliveryTime
   std::optional<std::string>
@@ -288,39 +288,39 @@ constexpr uint64_t FileTimeOf(int64_t unixSeconds, uint32_t ticks = 0) {
   return static_cast<uint64_t>(unixSeconds + 11644473600) * 10'000'000 + ticks;
 }
 
-inline CfbNode OutlookItemTree(const OutlookItemSpec& spec) {
+inline CfbNode OutlookItemTree(const OutlookItemShape& shape) {
   using namespace cfb_detail;
   CfbNode root{u"Root Entry", true, {}, {}};
   std::string props(32, '\0');  // the top-level header: reserved, ids and counts
-  put32(props, 8, static_cast<uint32_t>(spec.Recipients));
-  put32(props, 12, static_cast<uint32_t>(spec.Attachments.size()));
-  put32(props, 16, static_cast<uint32_t>(spec.Recipients));
-  put32(props, 20, static_cast<uint32_t>(spec.Attachments.size()));
+  put32(props, 8, static_cast<uint32_t>(shape.Recipients));
+  put32(props, 12, static_cast<uint32_t>(shape.Attachments.size()));
+  put32(props, 16, static_cast<uint32_t>(shape.Recipients));
+  put32(props, 20, static_cast<uint32_t>(shape.Attachments.size()));
   std::string times;
-  if (spec.SubmitTime) times += propertyEntry(0x00390040, 6, *spec.SubmitTime);
-  if (spec.DeliveryTime) times += propertyEntry(0x0E060040, 6, *spec.DeliveryTime);
+  if (shape.SubmitTime) times += propertyEntry(0x00390040, 6, *shape.SubmitTime);
+  if (shape.DeliveryTime) times += propertyEntry(0x0E060040, 6, *shape.DeliveryTime);
   std::string others;
   others += propertyEntry(0x0E070003, 6, 0x11);                         // message flags
   others += propertyEntry(0x3FFD0003, 6, 65001);                        // code page
-  others += propertyEntry(0x0037001F, 6, spec.Subject.size() * 2 + 2);  // subject's length
+  others += propertyEntry(0x0037001F, 6, shape.Subject.size() * 2 + 2);  // subject's length
   others += propertyEntry(0x30070040, 6, FileTimeOf(1'600'000'000));    // creation time
-  props += spec.PropertiesFirst ? times + others : others + times;
+  props += shape.PropertiesFirst ? times + others : others + times;
   root.Children.push_back({u"__properties_version1.0", false, props, {}});
-  root.Children.push_back({u"__substg1.0_0037001F", false, utf16(spec.Subject, true), {}});
+  root.Children.push_back({u"__substg1.0_0037001F", false, utf16(shape.Subject, true), {}});
   root.Children.push_back({u"__substg1.0_001A001F", false, utf16("IPM.Note", true), {}});
-  if (spec.UnicodeHeaders)
+  if (shape.UnicodeHeaders)
     root.Children.push_back(
-        {u"__substg1.0_007D001F", false, utf16(*spec.UnicodeHeaders, false), {}});
-  if (spec.EightBitHeaders)
-    root.Children.push_back({u"__substg1.0_007D001E", false, *spec.EightBitHeaders, {}});
-  if (!spec.Body.empty()) root.Children.push_back({u"__substg1.0_1000001E", false, spec.Body, {}});
+        {u"__substg1.0_007D001F", false, utf16(*shape.UnicodeHeaders, false), {}});
+  if (shape.EightBitHeaders)
+    root.Children.push_back({u"__substg1.0_007D001E", false, *shape.EightBitHeaders, {}});
+  if (!shape.Body.empty()) root.Children.push_back({u"__substg1.0_1000001E", false, shape.Body, {}});
   root.Children.push_back({u"__nameid_version1.0",
                            true,
                            {},
                            {{u"__substg1.0_00020102", false, std::string(16, '\0'), {}},
                             {u"__substg1.0_00030102", false, std::string(8, '\0'), {}},
                             {u"__substg1.0_00040102", false, {}, {}}}});
-  for (int r = 0; r < spec.Recipients; ++r) {
+  for (int r = 0; r < shape.Recipients; ++r) {
     char name[64];
     std::snprintf(name, sizeof name, "__recip_version1.0_#%08X", r);
     std::string recipientProps(8, '\0');
@@ -331,24 +331,24 @@ inline CfbNode OutlookItemTree(const OutlookItemSpec& spec) {
                              {{u"__properties_version1.0", false, recipientProps, {}},
                               {u"__substg1.0_3001001F", false, utf16("Someone", true), {}}}});
   }
-  for (size_t a = 0; a < spec.Attachments.size(); ++a) {
+  for (size_t a = 0; a < shape.Attachments.size(); ++a) {
     char name[64];
     std::snprintf(name, sizeof name, "__attach_version1.0_#%08X", static_cast<unsigned>(a));
     std::string attachProps(8, '\0');
     attachProps += propertyEntry(0x37050003, 2, 1);  // by value
-    attachProps += propertyEntry(0x0E200003, 2, spec.Attachments[a].size());
+    attachProps += propertyEntry(0x0E200003, 2, shape.Attachments[a].size());
     root.Children.push_back({std::u16string(name, name + std::strlen(name)),
                              true,
                              {},
                              {{u"__properties_version1.0", false, attachProps, {}},
                               {u"__substg1.0_3707001F", false, utf16("file.bin", true), {}},
-                              {u"__substg1.0_37010102", false, spec.Attachments[a], {}}}});
+                              {u"__substg1.0_37010102", false, shape.Attachments[a], {}}}});
   }
   return root;
 }
 
-inline CfbImage WriteOutlookItem(const OutlookItemSpec& spec) {
-  return WriteCompoundFile(OutlookItemTree(spec), spec.SectorShift);
+inline CfbImage WriteOutlookItem(const OutlookItemShape& shape) {
+  return WriteCompoundFile(OutlookItemTree(shape), shape.SectorShift);
 }
 
 }  // namespace quillmark::testing
